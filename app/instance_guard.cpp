@@ -1,0 +1,29 @@
+#include "app/instance_guard.h"
+
+#include <QDir>
+#include <QFile>
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+InstanceGuard::InstanceGuard(const QString& lockPath) {
+    // Close-on-exec: a browser started from the program must not inherit the lock and keep it
+    // after the program has ended.
+    fd_ = ::open(QFile::encodeName(lockPath).constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    // Without a lock file (an unwritable folder) nobody can hold one: start rather than refuse.
+    held_ = fd_ < 0 || ::flock(fd_, LOCK_EX | LOCK_NB) == 0;
+}
+
+InstanceGuard::~InstanceGuard() {
+    if (fd_ >= 0)
+        ::close(fd_);
+}
+
+QString InstanceGuard::DefaultLockPath() {
+    QString folder = qEnvironmentVariable("XDG_RUNTIME_DIR");
+    if (folder.isEmpty() || !QDir(folder).exists())
+        folder = QDir::tempPath() + QStringLiteral("/vevedovodo-%1").arg(::getuid());
+    QDir().mkpath(folder);
+    return folder + QStringLiteral("/vevedovodo.lock");
+}

@@ -1,0 +1,33 @@
+#include "app/instance_guard.h"
+#include "app/mod_fun.h"
+#include "platform/form.h"
+
+#include <QApplication>
+
+#include <clocale>
+
+int main(int argc, char** argv) {
+    const QString command = modFun::JoinArguments(argc, argv);
+
+    // Qt sees the program's name only: every argument is the address to play, even one that
+    // looks like a Qt option.
+    int qtArgc = 1;
+    char* qtArgv[] = {argv[0], nullptr};
+    QApplication application(qtArgc, qtArgv);
+    // The engine refuses to start under a locale with a decimal comma.
+    std::setlocale(LC_NUMERIC, "C");
+    QApplication::setApplicationName(QStringLiteral("vevedovodo"));
+    QApplication::setApplicationDisplayName(QStringLiteral("Tavro网络电视"));
+    QApplication::setOrganizationName(QStringLiteral("Tavro软件"));
+    QApplication::setApplicationVersion(QStringLiteral("1.00"));
+    // Hidden windows keep the program alive; it ends when its last window is unloaded.
+    QApplication::setQuitOnLastWindowClosed(false);
+
+    const InstanceGuard guard;
+    modFun::Main(guard.AnotherInstanceRunning(), command);
+    int status = 0;
+    if (platform::LoadedFormCount() > 0)
+        status = QApplication::exec();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    return status;
+}

@@ -1,0 +1,16 @@
+#pragma once
+
+#include <QString>
+
+// Start-up and the launch notifier.
+namespace modFun {
+
+// The entry point's work once the application exists: refuses a second instance with a notice,
+// otherwise shows the main window and plays the command-line address, if any.
+void Main(bool previousInstance, const QString& command);
+void NotifyLaunch();
+
+// The command text: the program's arguments joined by one blank, exactly as given.
+QString JoinArguments(int argc, const char* const* argv);
+
+} // namespace modFun

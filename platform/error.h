@@ -1,0 +1,43 @@
+#pragma once
+
+#include <QString>
+
+#include <exception>
+#include <utility>
+
+namespace platform {
+
+// A failing window-system call. Carries the description a message box would show.
+class Error : public std::exception {
+public:
+    explicit Error(QString description)
+        : description_(std::move(description)), utf8_(description_.toUtf8()) {}
+    const QString& Description() const { return description_; }
+    const char* what() const noexcept override { return utf8_.constData(); }
+
+private:
+    QString description_;
+    QByteArray utf8_;
+};
+
+// One step of a procedure that passes over failures: the step's target keeps its old value and
+// the caller goes on with its next step.
+template <class F> void Step(F&& step) noexcept {
+    try {
+        std::forward<F>(step)();
+    } catch (...) {
+    }
+}
+
+// Procedures that stop silently at their first failure wrap their whole body once.
+template <class F> void StopOnError(F&& body) noexcept {
+    Step(std::forward<F>(body));
+}
+
+// Every event that Qt delivers enters the program's code through here, so that no exception
+// crosses Qt's event loop and no failure ends the process.
+template <class F> void Dispatch(F&& handler) noexcept {
+    Step(std::forward<F>(handler));
+}
+
+} // namespace platform

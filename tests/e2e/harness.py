@@ -1,0 +1,177 @@
+"""A private X desktop for end-to-end tests: Xvfb, a window manager, optionally a tray host, a
+private runtime folder and a stand-in URL handler that records what the desktop was asked to open.
+
+Every wait here is bounded; every process started here is ended when the desktop closes."""
+
+import json
+import os
+import shutil
+import signal
+import subprocess
+import tempfile
+import time
+from pathlib import Path
+
+HERE = Path(__file__).resolve().parent
+BUILD = Path(os.environ.get("VEVEDOVODO_BUILD_DIR", HERE.parent.parent / "build"))
+PROGRAM = BUILD / "vevedovodo"
+
+STAND_IN_OPENER = """#!/bin/sh
+# Records what the program asked the desktop to open, one JSON line per call.
+/usr/bin/python3 -c 'import json,sys; print(json.dumps(sys.argv[1:]))' "$@" >> "{log}"
+"""
+
+
+def wait_for(predicate, timeout, interval=0.05, what="condition"):
+    deadline = time.monotonic() + timeout
+    while True:
+        value = predicate()
+        if value:
+            return value
+        if time.monotonic() > deadline:
+            raise TimeoutError(f"timed out after {timeout}s waiting for {what}")
+        time.sleep(interval)
+
+
+def _free_display():
+    for number in range(90, 190):
+        if not Path(f"/tmp/.X11-unix/X{number}").exists() and not Path(f"/tmp/.X{number}-lock").exists():
+            return number
+    raise RuntimeError("no free X display number")
+
+
+class Desktop:
+    def __init__(self, width=1280, height=1024, tray=False, window_manager=True, extra_env=None):
+        self.size = (width, height)
+        self.tray = tray
+        self.window_manager = window_manager
+        self.extra_env = extra_env or {}
+        self.processes = []
+
+    # -- life cycle -------------------------------------------------------------------------
+    def __enter__(self):
+        self.scratch = Path(tempfile.mkdtemp(prefix="vevedovodo-e2e-"))
+        runtime = self.scratch / "runtime"
+        runtime.mkdir(mode=0o700)
+        home = self.scratch / "home"
+        home.mkdir()
+        stand_in = self.scratch / "bin"
+        stand_in.mkdir()
+        self.opened_log = self.scratch / "opened.jsonl"
+        self.opened_log.touch()
+        opener = stand_in / "xdg-open"
+        opener.write_text(STAND_IN_OPENER.format(log=self.opened_log))
+        opener.chmod(0o755)
+
+        self.display = _free_display()
+        self.env = dict(os.environ)
+        for noisy in ("WAYLAND_DISPLAY", "QT_QPA_PLATFORM", "SESSION_MANAGER", "DBUS_SESSION_BUS_ADDRESS"):
+            self.env.pop(noisy, None)
+        self.env.update({
+            "DISPLAY": f":{self.display}",
+            "XDG_RUNTIME_DIR": str(runtime),
+            "HOME": str(home),
+            "PATH": f"{stand_in}:{os.environ.get('PATH', '/usr/bin:/bin')}",
+            "QT_QPA_PLATFORM": "xcb",
+            "LIBGL_ALWAYS_SOFTWARE": "1",
+            "NO_AT_BRIDGE": "1",
+        })
+        self.env.update(self.extra_env)
+        width, height = self.size
+        self._start(["Xvfb", f":{self.display}", "-screen", "0", f"{width}x{height}x24",
+                     "-nolisten", "tcp", "-noreset"])
+        wait_for(lambda: Path(f"/tmp/.X11-unix/X{self.display}").exists(), 10, what="Xvfb")
+        wait_for(lambda: self.run(["xdpyinfo"], check=False).returncode == 0, 10, what="X server")
+        if self.window_manager:
+            self._start(["openbox", "--sm-disable"])
+            wait_for(self._wm_running, 10, what="openbox")
+        if self.tray:
+            self._start(["trayer", "--edge", "top", "--align", "right", "--widthtype", "pixel",
+                         "--width", "120", "--height", "32", "--transparent", "false",
+                         "--SetDockType", "true"])
+            wait_for(lambda: self.find_windows("panel", by="class"), 10, what="trayer")
+        return self
+
+    def __exit__(self, *exc):
+        for process in reversed(self.processes):
+            if process.poll() is None:
+                process.terminate()
+                try:
+                    process.wait(5)
+                except subprocess.TimeoutExpired:
+                    process.kill()
+                    process.wait(5)
+        shutil.rmtree(self.scratch, ignore_errors=True)
+        return False
+
+    def _start(self, argv, **kwargs):
+        process = subprocess.Popen(argv, env=self.env, stdout=subprocess.DEVNULL,
+                                   stderr=subprocess.DEVNULL, start_new_session=True, **kwargs)
+        self.processes.append(process)
+        return process
+
+    def _wm_running(self):
+        out = self.run(["xprop", "-root", "_NET_SUPPORTING_WM_CHECK"], check=False).stdout
+        return "window id" in out
+
+    # -- helpers ----------------------------------------------------------------------------
+    def run(self, argv, check=True, timeout=30, **kwargs):
+        return subprocess.run(argv, env=self.env, capture_output=True, text=True, check=check,
+                              timeout=timeout, **kwargs)
+
+    def start_program(self, *args, program=None, env=None, capture=True):
+        """Starts the program (or another one) on this desktop; the desktop ends it at close."""
+        run_env = dict(self.env)
+        run_env.update(env or {})
+        argv = [str(program or PROGRAM), *args]
+        out = subprocess.PIPE if capture else subprocess.DEVNULL
+        process = subprocess.Popen(argv, env=run_env, stdout=out, stderr=out,
+                                   start_new_session=True)
+        self.processes.append(process)
+        return process
+
+    def find_windows(self, pattern, by="name", visible=True):
+        argv = ["xdotool", "search"]
+        if visible:
+            argv.append("--onlyvisible")
+        argv += [f"--{by}", pattern]
+        out = self.run(argv, check=False).stdout
+        return [int(line) for line in out.split()]
+
+    def wait_window(self, pattern, timeout=20, by="name"):
+        return wait_for(lambda: self.find_windows(pattern, by=by), timeout,
+                        what=f"window {pattern!r}")[0]
+
+    def geometry(self, window):
+        """(x, y, width, height) of a window on the screen, as xwininfo reports it."""
+        out = self.run(["xwininfo", "-id", str(window)]).stdout
+        fields = {}
+        for line in out.splitlines():
+            key, _, value = line.strip().partition(":")
+            fields[key] = value.strip()
+        return (int(fields["Absolute upper-left X"]), int(fields["Absolute upper-left Y"]),
+                int(fields["Width"]), int(fields["Height"]))
+
+    def xdotool(self, *args):
+        return self.run(["xdotool", *map(str, args)])
+
+    def click(self, x, y, button=1):
+        self.xdotool("mousemove", "--sync", x, y)
+        self.xdotool("click", button)
+
+    def screenshot(self, path, window="root"):
+        self.run(["import", "-window", str(window), str(path)])
+        return Path(path)
+
+    def opened(self):
+        """Every call of the stand-in URL handler so far, as argument lists."""
+        return [json.loads(line) for line in self.opened_log.read_text().splitlines() if line]
+
+
+def build_dir():
+    return BUILD
+
+
+def check(condition, message):
+    if not condition:
+        raise AssertionError(message)

@@ -1,0 +1,158 @@
+#include "ui/list/frm_list.h"
+
+#include "platform/dialogs.h"
+#include "platform/error.h"
+#include "platform/twips.h"
+#include "platform/window_proc.h"
+#include "ui/common_texts.h"
+#include "ui/list/list_texts.h"
+#include "ui/menu/frm_menu.h"
+#include "ui/skin/skin.h"
+
+#include <QCloseEvent>
+
+using platform::Step;
+using platform::TwipsRect;
+
+namespace {
+
+platform::ImageControl* button(QWidget* parent, QRect area, const QString& tip) {
+    auto* zone = new platform::ImageControl(parent);
+    zone->setGeometry(area);
+    zone->setToolTip(tip);
+    zone->setAccessibleName(tip);
+    zone->setCursor(skin::HandCursor());
+    return zone;
+}
+
+} // namespace
+
+FrmList::FrmList() {
+    namespace t = texts::list;
+    setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
+    resize(platform::ToPixels(6225), platform::ToPixels(4695));
+
+    imgList = new platform::ImageControl(this);
+    imgList->setGeometry(TwipsRect(0, 0, 6225, 4680));
+    imgList->setStretch(true);
+    imgList->setPicture(skin::Picture(QStringLiteral("list_background"), skin::ListBackgroundSize,
+                                      devicePixelRatioF()));
+
+    lstURL = new platform::ListBox(this);
+    lstURL->setGeometry(TwipsRect(3060, 1560, 2025, 1650));
+    lstURL->hide();
+
+    lstName = new platform::ListBox(this);
+    lstName->setGeometry(TwipsRect(120, 240, 5985, 3840));
+    lstName->setToolTip(t::NameTip);
+    lstName->setAccessibleName(t::NameTip);
+    lstName->setFrameShape(QFrame::NoFrame);
+    QPalette colours = lstName->palette();
+    colours.setColor(QPalette::Base, QColor(0, 0, 0));
+    colours.setColor(QPalette::Text, QColor(255, 255, 192));
+    lstName->setPalette(colours);
+
+    imgOK = button(this, TwipsRect(5370, 4170, 345, 315), t::OKTip);
+    imgClose = button(this, TwipsRect(5820, 4170, 345, 315), t::CloseTip);
+    imgFun.append(button(this, TwipsRect(6000, 30, 195, 165), t::FunTip));
+
+    setTabOrder(lstName, lstURL);
+
+    lstName->Click = [this] { lstName_Click(); };
+    lstName->DblClick = [this] { lstName_DblClick(); };
+    lstName->setDropHandlers(
+        [this](platform::DataObject& Data, int& effect) { lstName_OLEDragOver(Data, effect); },
+        [this](platform::DataObject& Data) { lstName_OLEDragDrop(Data); });
+    imgOK->Click = [this] { imgOK_Click(); };
+    imgClose->Click = [this] { imgClose_Click(); };
+    imgFun[0]->Click = [this] { imgFun_Click(0); };
+    imgList->MouseDown = [this](int button, int shift, float x, float y) {
+        imgList_MouseDown(button, shift, x, y);
+    };
+}
+
+// The load fills the catalogue and selects the first row. It hands the player nothing: the first
+// row is a category, whose address is only the category marker.
+void FrmList::Form_Load() {
+    Step([this] { FillChannelList(); });
+    Step([this] { lstName->setListIndex(0); });
+}
+
+void FrmList::resizeEvent(QResizeEvent*) {
+    platform::Dispatch([this] { Form_Resize(); });
+}
+
+void FrmList::Form_Resize() {
+    imgList->setGeometry(0, 0, width(), height());
+}
+
+void FrmList::lstName_Click() {
+    Step([this] { lstURL->setListIndex(lstName->ListIndex()); });
+}
+
+void FrmList::lstName_DblClick() {
+    imgOK_Click();
+}
+
+// Category rows are refused with a notice; any row whose text holds the category marker counts
+// as one, a dropped path included.
+void FrmList::imgOK_Click() {
+    QString text;
+    Step([&] { text = lstName->Text(); });
+    if (text.contains(CategoryMark)) {
+        Step([] {
+            platform::dialogs().MsgBox(texts::list::ChooseStation, platform::vbInformation,
+                                       texts::AppTitle);
+        });
+        return;
+    }
+    Step([] { frmMenu().mnuPlay_Click(); });
+    Step([this] { Hide(); });
+}
+
+void FrmList::imgClose_Click() {
+    Hide();
+}
+
+void FrmList::imgFun_Click(int) {
+    Hide();
+}
+
+void FrmList::imgList_MouseDown(int, int, float, float) {
+    Step([] { platform::ReleaseCapture(); });
+    Step([this] {
+        platform::SendMessage(hWnd(), platform::WM_NCLBUTTONDOWN, platform::HTCAPTION, 0);
+    });
+}
+
+void FrmList::lstName_OLEDragOver(platform::DataObject& Data, int& effect) {
+    effect = Data.GetFormat(platform::vbCFFiles) ? platform::vbDropEffectCopy
+                                                 : platform::vbDropEffectNone;
+}
+
+// Dropped files join the end of the list as playable rows; the selection stays and nothing plays.
+void FrmList::lstName_OLEDragDrop(platform::DataObject& Data) {
+    if (!Data.GetFormat(platform::vbCFFiles))
+        return;
+    for (const QString& path : Data.Files()) {
+        if (path.isEmpty())
+            continue;
+        Step([&] { lstName->AddItem(path); });
+        Step([&] { lstURL->AddItem(path); });
+    }
+}
+
+// Closing the list from outside only hides it, as its own close buttons do.
+void FrmList::closeEvent(QCloseEvent* event) {
+    event->ignore();
+    platform::Dispatch([this] { Hide(); });
+}
+
+FrmList& frmList() {
+    return frmListSlot().Get();
+}
+
+platform::FormSlot<FrmList>& frmListSlot() {
+    static platform::FormSlot<FrmList> slot;
+    return slot;
+}

@@ -1,0 +1,25 @@
+#pragma once
+
+#include <QCursor>
+#include <QIcon>
+#include <QPixmap>
+#include <QSize>
+
+namespace skin {
+
+// Skin pictures are painted from their SVG sources at the device pixel ratio they will be shown
+// at, so they stay sharp on every screen scale. `name` is the file name without ".svg".
+QPixmap Picture(const QString& name, QSize logicalSize, qreal devicePixelRatio);
+// The skin's face picture at 1x, as the outline is made from it.
+QImage FaceImage();
+
+// The pointing hand over every clickable zone: 32 x 32 with its hot spot at (12, 1).
+QCursor HandCursor();
+// The program's icon, for the windows and the tray.
+QIcon ProgramIcon();
+
+inline constexpr QSize FaceSize{636, 563};
+inline constexpr QSize ListBackgroundSize{425, 290};
+inline constexpr QSize ButtonPictureSize{17, 18};
+
+} // namespace skin
