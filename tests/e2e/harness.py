@@ -89,7 +89,7 @@ class Desktop:
             self._start(["trayer", "--edge", "top", "--align", "right", "--widthtype", "pixel",
                          "--width", "120", "--height", "32", "--transparent", "false",
                          "--SetDockType", "true"])
-            wait_for(lambda: self.find_windows("panel", by="class"), 10, what="trayer")
+            wait_for(lambda: self.find_windows("panel", by="classname"), 10, what="trayer")
         return self
 
     def __exit__(self, *exc):

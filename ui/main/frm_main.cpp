@@ -103,7 +103,7 @@ FrmMain::FrmMain() {
 }
 
 void FrmMain::connectControls() {
-    imgMenu->Click = [this] { platform::PopupMenu(*frmMenu().mnuMain); };
+    imgMenu->Click = [] { platform::PopupMenu(*frmMenu().mnuMain); };
     imgPlay->Click = [] { frmMenu().mnuPlay_Click(); };
     imgList->Click = [] { frmMenu().mnuList_Click(); };
     imgFullScreen->Click = [] { frmMenu().mnuFull_Click(); };

@@ -1,0 +1,33 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds everything with warnings as errors and runs every test:
+# unit and end-to-end tests, the unit tests again under AddressSanitizer and
+# UndefinedBehaviorSanitizer, and a bounded fuzzing run of the region file loader.
+set -euo pipefail
+top=$(cd "$(dirname "$0")/.." && pwd)
+jobs=$(nproc)
+"$top/scripts/setup.sh" build run test
+
+echo "== format"
+files=$(cd "$top" && git ls-files '*.cpp' '*.h')
+(cd "$top" && clang-format --dry-run --Werror $files)
+
+echo "== build"
+cmake -S "$top" -B "$top/build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVEVEDOVODO_WERROR=ON >/dev/null
+cmake --build "$top/build" -j "$jobs"
+
+echo "== unit and end-to-end tests"
+(cd "$top/build" && ctest --output-on-failure --timeout 600)
+
+echo "== unit tests under AddressSanitizer and UndefinedBehaviorSanitizer"
+cmake -S "$top" -B "$top/build-asan" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVEVEDOVODO_WERROR=ON \
+      -DCMAKE_CXX_COMPILER=clang++ -DVEVEDOVODO_SANITIZE=address,undefined >/dev/null
+cmake --build "$top/build-asan" -j "$jobs" --target unit_tests
+(cd "$top/build-asan" && ASAN_OPTIONS=detect_leaks=1 \
+    LSAN_OPTIONS="suppressions=$top/tests/lsan.supp:print_suppressions=0" \
+    UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+    ctest --output-on-failure -L unit --timeout 600)
+
+if [ -x "$top/scripts/fuzz-region.sh" ]; then
+    echo "== fuzzing the region file loader"
+    "$top/scripts/fuzz-region.sh"
+fi
