@@ -1,11 +1,26 @@
 #pragma once
 
+#include "player/playback_tracker.h"
 #include "player/player_control.h"
+
+#include <QElapsedTimer>
+#include <QTimer>
+
+#include <functional>
+#include <memory>
+#include <vector>
 
 namespace player {
 
-// The real player on libmpv.
-class MpvPlayer : public PlayerControl {
+class ControlBar;
+class Engine;
+class FullScreenWindow;
+class PlayerMenu;
+class VideoRoute;
+class VideoView;
+
+// The real player on libmpv: one engine for the player's whole life, reused for every address.
+class MpvPlayer : public PlayerControl, private TrackerSink {
     Q_OBJECT
 public:
     explicit MpvPlayer(QWidget* parent);
@@ -20,11 +35,56 @@ public:
 private:
     class Controls final : public PlayerControls {
     public:
-        void play() override {}
-        void pause() override {}
+        explicit Controls(MpvPlayer& player) : player_(player) {}
+        void play() override;
+        void pause() override;
+
+    private:
+        MpvPlayer& player_;
     };
-    Controls controls_;
+
+    // TrackerSink
+    bool loadAddress(const QString& address, AddressKind kind, quint64 ticket) override;
+    void stopEngine() override;
+    void setEnginePaused(bool paused) override;
+    void playStateChanged(int state) override;
+    void errorOccurred() override;
+    void statusChanged(const QString& status) override;
+
+    bool ensureEngine();
+    void connectEngine();
+    void connectBar(ControlBar* bar);
+    void connectView(VideoView* view);
+    // Runs a step of the tracker, then tells the outside what it decided. Notifications wait
+    // until the tracker is done, so that a handler may set a new address from inside one.
+    void track(const std::function<void(qint64 now)>& step);
+    void flush();
+    void forEachBar(const std::function<void(ControlBar*)>& apply);
+    void showMenu(const QPoint& globalPos);
+    void setVolume(int volume);
+    void setMuted(bool muted);
+    void seekTo(double seconds);
+    qint64 now() const { return clock_.elapsed(); }
+
+    Controls controls_{*this};
     QString url_;
+    std::unique_ptr<Engine> engine_;
+    VideoRoute* route_ = nullptr;
+    PlaybackTracker tracker_{*this};
+    VideoView* view_;
+    ControlBar* bar_;
+    PlayerMenu* menu_;
+    std::unique_ptr<FullScreenWindow> fullScreenWindow_;
+    bool fullScreen_ = false;
+    bool playing_ = false;
+    QTimer watchdogTimer_;
+    QElapsedTimer clock_;
+    std::vector<std::function<void()>> pending_;
+    bool flushing_ = false;
+    double duration_ = 0;
+    bool muted_ = false;
+    int volume_ = 50;
+    int lastShownSecond_ = -1;
 };
 
 } // namespace player

@@ -17,6 +17,8 @@ PlayerControl* CreatePlayer(QWidget* parent) {
     return new MpvPlayer(parent);
 }
 
-void SetPlayerFactory(PlayerFactory newFactory) { factory() = std::move(newFactory); }
+void SetPlayerFactory(PlayerFactory newFactory) {
+    factory() = std::move(newFactory);
+}
 
 } // namespace player

@@ -1,0 +1,148 @@
+#include "player/control_bar.h"
+
+#include "platform/error.h"
+#include "player/texts.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QSignalBlocker>
+#include <QSlider>
+#include <QStyle>
+#include <QToolButton>
+
+#include <cmath>
+
+namespace player {
+namespace {
+
+// The seek slider counts tenths of a second.
+constexpr int SeekSteps = 10;
+
+QToolButton* MakeButton(QWidget* parent, QStyle::StandardPixmap icon, const QString& tip) {
+    auto* button = new QToolButton(parent);
+    button->setIcon(parent->style()->standardIcon(icon));
+    button->setToolTip(tip);
+    button->setAutoRaise(true);
+    button->setFocusPolicy(Qt::NoFocus);
+    return button;
+}
+
+} // namespace
+
+ControlBar::ControlBar(QWidget* parent) : QWidget(parent) {
+    setAutoFillBackground(true);
+    playPause_ = MakeButton(this, QStyle::SP_MediaPlay, text::Play());
+    stop_ = MakeButton(this, QStyle::SP_MediaStop, text::Stop());
+    seek_ = new QSlider(Qt::Horizontal, this);
+    seek_->setToolTip(text::Seek());
+    seek_->setFocusPolicy(Qt::NoFocus);
+    seek_->setVisible(false);
+    statusLabel_ = new QLabel(this);
+    statusLabel_->setObjectName(QStringLiteral("playerStatus"));
+    statusLabel_->setMinimumWidth(20);
+    statusLabel_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    mute_ = MakeButton(this, QStyle::SP_MediaVolume, text::Mute());
+    mute_->setCheckable(true);
+    volume_ = new QSlider(Qt::Horizontal, this);
+    volume_->setRange(0, 100);
+    volume_->setFixedWidth(60);
+    volume_->setToolTip(text::Volume());
+    volume_->setFocusPolicy(Qt::NoFocus);
+    fullScreen_ = MakeButton(this, QStyle::SP_TitleBarMaxButton, text::FullScreen());
+
+    auto* layout = new QHBoxLayout(this);
+    layout->setContentsMargins(2, 1, 2, 1);
+    layout->setSpacing(2);
+    layout->addWidget(playPause_);
+    layout->addWidget(stop_);
+    layout->addWidget(seek_, 2);
+    layout->addWidget(statusLabel_, 3);
+    layout->addWidget(mute_);
+    layout->addWidget(volume_);
+    layout->addWidget(fullScreen_);
+
+    connect(playPause_, &QToolButton::clicked, this, [this] {
+        platform::Dispatch([&] {
+            if (playing_)
+                emit pauseClicked();
+            else
+                emit playClicked();
+        });
+    });
+    connect(stop_, &QToolButton::clicked, this,
+            [this] { platform::Dispatch([&] { emit stopClicked(); }); });
+    connect(seek_, &QSlider::sliderReleased, this, [this] {
+        platform::Dispatch(
+            [&] { emit seekRequested(static_cast<double>(seek_->value()) / SeekSteps); });
+    });
+    connect(mute_, &QToolButton::toggled, this,
+            [this](bool on) { platform::Dispatch([&] { emit muteRequested(on); }); });
+    connect(volume_, &QSlider::valueChanged, this,
+            [this](int value) { platform::Dispatch([&] { emit volumeRequested(value); }); });
+    connect(fullScreen_, &QToolButton::clicked, this,
+            [this] { platform::Dispatch([&] { emit fullScreenClicked(); }); });
+}
+
+void ControlBar::setStatus(const QString& status) {
+    status_ = status;
+    statusLabel_->setToolTip(status);
+    showStatus();
+}
+
+void ControlBar::showStatus() {
+    const int room = std::max(statusLabel_->width(), 20);
+    statusLabel_->setText(statusLabel_->fontMetrics().elidedText(status_, Qt::ElideRight, room));
+}
+
+void ControlBar::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    showStatus();
+}
+
+void ControlBar::setPlaying(bool playing) {
+    if (playing == playing_)
+        return;
+    playing_ = playing;
+    playPause_->setIcon(
+        style()->standardIcon(playing ? QStyle::SP_MediaPause : QStyle::SP_MediaPlay));
+    playPause_->setToolTip(playing ? text::Pause() : text::Play());
+}
+
+void ControlBar::setSeekable(bool seekable) {
+    if (seekable == seekable_)
+        return;
+    seekable_ = seekable;
+    seek_->setVisible(seekable);
+    showStatus();
+}
+
+void ControlBar::setPosition(double seconds, double duration) {
+    if (!seekable_ || seek_->isSliderDown() || !std::isfinite(seconds) ||
+        !std::isfinite(duration) || duration <= 0)
+        return;
+    const QSignalBlocker quiet(seek_);
+    const int maximum = static_cast<int>(std::min(duration * SeekSteps, 2.0e9));
+    if (seek_->maximum() != maximum)
+        seek_->setRange(0, maximum);
+    seek_->setValue(static_cast<int>(std::clamp(seconds * SeekSteps, 0.0, double(maximum))));
+}
+
+void ControlBar::setVolume(int volume) {
+    const QSignalBlocker quiet(volume_);
+    volume_->setValue(volume);
+}
+
+void ControlBar::setMuted(bool muted) {
+    const QSignalBlocker quiet(mute_);
+    mute_->setChecked(muted);
+    mute_->setIcon(
+        style()->standardIcon(muted ? QStyle::SP_MediaVolumeMuted : QStyle::SP_MediaVolume));
+}
+
+void ControlBar::setFullScreenShown(bool on) {
+    fullScreen_->setToolTip(on ? text::LeaveFullScreen() : text::FullScreen());
+    fullScreen_->setIcon(
+        style()->standardIcon(on ? QStyle::SP_TitleBarNormalButton : QStyle::SP_TitleBarMaxButton));
+}
+
+} // namespace player

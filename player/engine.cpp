@@ -1,0 +1,257 @@
+#include "player/engine.h"
+
+#include "player/engine_options.h"
+
+#include <QByteArray>
+#include <QMetaObject>
+
+#include <clocale>
+#include <vector>
+
+#include <mpv/client.h>
+
+namespace player {
+namespace {
+
+constexpr quint64 LoadReply = quint64(1) << 62;
+constexpr quint64 VideoReply = quint64(1) << 61;
+constexpr quint64 TagMask = VideoReply - 1;
+// Events handled per turn of the GUI loop before the rest waits for the next turn.
+constexpr int EventsPerTurn = 256;
+
+struct Observed {
+    Engine::Property property;
+    const char* name;
+    mpv_format format;
+};
+
+constexpr Observed ObservedProperties[] = {
+    {Engine::Property::Pause, "pause", MPV_FORMAT_FLAG},
+    {Engine::Property::PausedForCache, "paused-for-cache", MPV_FORMAT_FLAG},
+    {Engine::Property::Buffering, "cache-buffering-state", MPV_FORMAT_INT64},
+    {Engine::Property::TimePos, "time-pos", MPV_FORMAT_DOUBLE},
+    {Engine::Property::Duration, "duration", MPV_FORMAT_DOUBLE},
+    {Engine::Property::Seekable, "seekable", MPV_FORMAT_FLAG},
+    {Engine::Property::Volume, "volume", MPV_FORMAT_DOUBLE},
+    {Engine::Property::Mute, "mute", MPV_FORMAT_FLAG},
+    {Engine::Property::IdleActive, "idle-active", MPV_FORMAT_FLAG},
+};
+
+// A string node for a command's named arguments; the bytes stay owned by the caller.
+mpv_node StringNode(const QByteArray& bytes) {
+    mpv_node node{};
+    node.format = MPV_FORMAT_STRING;
+    node.u.string = const_cast<char*>(bytes.constData());
+    return node;
+}
+
+qint64 EntryIdOf(const mpv_node& result) {
+    if (result.format != MPV_FORMAT_NODE_MAP || !result.u.list)
+        return 0;
+    const mpv_node_list& map = *result.u.list;
+    for (int i = 0; i < map.num; ++i) {
+        if (qstrcmp(map.keys[i], "playlist_entry_id") == 0 &&
+            map.values[i].format == MPV_FORMAT_INT64)
+            return map.values[i].u.int64;
+    }
+    return 0;
+}
+
+} // namespace
+
+Engine::Engine(QObject* parent) : QObject(parent) {
+    qRegisterMetaType<player::EntryEnd>();
+    // Qt takes the numeric locale from the environment, and the engine refuses to start under a
+    // locale whose decimal separator is not a point.
+    std::setlocale(LC_NUMERIC, "C");
+    handle_ = mpv_create();
+    if (!handle_)
+        return;
+    for (const auto& [name, value] : StartOptions())
+        mpv_set_option_string(handle_, name, value);
+    if (mpv_initialize(handle_) < 0) {
+        mpv_terminate_destroy(handle_);
+        handle_ = nullptr;
+        return;
+    }
+    for (const Observed& observed : ObservedProperties)
+        mpv_observe_property(handle_, static_cast<quint64>(observed.property), observed.name,
+                             observed.format);
+    // Warnings carry the reason of a failed open ("Connection refused", "HTTP error 404").
+    mpv_request_log_messages(handle_, "warn");
+    mpv_set_wakeup_callback(handle_, &Engine::wakeup, this);
+}
+
+Engine::~Engine() {
+    if (!handle_)
+        return;
+    // Once this returns no wakeup is running or will run, so nothing posts to a dead object.
+    mpv_set_wakeup_callback(handle_, nullptr, nullptr);
+    mpv_terminate_destroy(handle_);
+}
+
+void Engine::wakeup(void* self) {
+    // Runs on one of the engine's threads: only a queued call, nothing of the engine itself.
+    auto* engine = static_cast<Engine*>(self);
+    if (!engine->drainQueued_.exchange(true))
+        QMetaObject::invokeMethod(engine, &Engine::drain, Qt::QueuedConnection);
+}
+
+void Engine::drain() {
+    drainQueued_ = false;
+    if (!handle_)
+        return;
+    for (int handled = 0; handled < EventsPerTurn; ++handled) {
+        const mpv_event* event = mpv_wait_event(handle_, 0);
+        if (!event || event->event_id == MPV_EVENT_NONE)
+            return;
+        dispatch(*event);
+    }
+    if (!drainQueued_.exchange(true))
+        QMetaObject::invokeMethod(this, &Engine::drain, Qt::QueuedConnection);
+}
+
+void Engine::dispatch(const mpv_event& event) {
+    switch (event.event_id) {
+    case MPV_EVENT_COMMAND_REPLY: {
+        const quint64 tag = event.reply_userdata;
+        if (tag & LoadReply) {
+            const auto* reply = static_cast<const mpv_event_command*>(event.data);
+            emit loadReplied(tag & TagMask, event.error, reply ? EntryIdOf(reply->result) : 0);
+        }
+        return;
+    }
+    case MPV_EVENT_SET_PROPERTY_REPLY:
+        if (event.reply_userdata & VideoReply)
+            emit videoSwitched(event.reply_userdata & TagMask);
+        return;
+    case MPV_EVENT_START_FILE: {
+        const auto* start = static_cast<const mpv_event_start_file*>(event.data);
+        emit startFile(start ? start->playlist_entry_id : 0);
+        return;
+    }
+    case MPV_EVENT_FILE_LOADED:
+        emit fileLoaded();
+        return;
+    case MPV_EVENT_PLAYBACK_RESTART:
+        emit playbackRestarted();
+        return;
+    case MPV_EVENT_END_FILE: {
+        const auto* end = static_cast<const mpv_event_end_file*>(event.data);
+        if (!end)
+            return;
+        EntryEnd info;
+        info.entryId = end->playlist_entry_id;
+        info.reason = end->reason;
+        info.error = end->error;
+        info.insertId = end->playlist_insert_id;
+        info.insertCount = end->playlist_insert_num_entries;
+        emit endFile(info);
+        return;
+    }
+    case MPV_EVENT_PROPERTY_CHANGE: {
+        const auto* change = static_cast<const mpv_event_property*>(event.data);
+        const auto property = static_cast<Property>(event.reply_userdata);
+        if (!change || !change->data)
+            return;
+        if (change->format == MPV_FORMAT_FLAG)
+            emit flagChanged(property, *static_cast<const int*>(change->data) != 0);
+        else if (change->format == MPV_FORMAT_DOUBLE)
+            emit numberChanged(property, *static_cast<const double*>(change->data));
+        else if (change->format == MPV_FORMAT_INT64)
+            emit numberChanged(property,
+                               static_cast<double>(*static_cast<const int64_t*>(change->data)));
+        return;
+    }
+    case MPV_EVENT_LOG_MESSAGE: {
+        const auto* message = static_cast<const mpv_event_log_message*>(event.data);
+        if (message && message->log_level <= MPV_LOG_LEVEL_WARN)
+            emit complaint(QString::fromUtf8(message->prefix) + QStringLiteral(": ") +
+                           QString::fromUtf8(message->text).trimmed());
+        return;
+    }
+    default:
+        return;
+    }
+}
+
+bool Engine::loadFile(const QString& address, AddressKind kind, quint64 ticket) {
+    if (!handle_)
+        return false;
+    // Named arguments in a node: the address is data, never parsed as a command or an option.
+    const QByteArray url = address.toUtf8();
+    const QByteArray name = QByteArrayLiteral("loadfile");
+    const QByteArray flags = QByteArrayLiteral("replace");
+    const OptionList perFile = LoadOptions(kind);
+
+    std::vector<QByteArray> optionValues;
+    optionValues.reserve(perFile.size());
+    std::vector<mpv_node> optionNodes;
+    std::vector<char*> optionKeys;
+    for (const auto& [key, value] : perFile) {
+        optionValues.emplace_back(value);
+        optionNodes.push_back(StringNode(optionValues.back()));
+        optionKeys.push_back(const_cast<char*>(key));
+    }
+    mpv_node_list optionMap{static_cast<int>(optionNodes.size()), optionNodes.data(),
+                            optionKeys.data()};
+    mpv_node options{};
+    options.format = MPV_FORMAT_NODE_MAP;
+    options.u.list = &optionMap;
+
+    mpv_node values[] = {StringNode(name), StringNode(url), StringNode(flags), options};
+    char* keys[] = {const_cast<char*>("name"), const_cast<char*>("url"), const_cast<char*>("flags"),
+                    const_cast<char*>("options")};
+    mpv_node_list argumentMap{perFile.empty() ? 3 : 4, values, keys};
+    mpv_node command{};
+    command.format = MPV_FORMAT_NODE_MAP;
+    command.u.list = &argumentMap;
+    return mpv_command_node_async(handle_, LoadReply | (ticket & TagMask), &command) >= 0;
+}
+
+void Engine::stop() {
+    if (!handle_)
+        return;
+    const char* args[] = {"stop", nullptr};
+    mpv_command_async(handle_, 0, args);
+}
+
+void Engine::setPaused(bool paused) {
+    if (!handle_)
+        return;
+    int flag = paused ? 1 : 0;
+    mpv_set_property_async(handle_, 0, "pause", MPV_FORMAT_FLAG, &flag);
+}
+
+void Engine::setVolume(int volume) {
+    if (!handle_)
+        return;
+    double value = volume;
+    mpv_set_property_async(handle_, 0, "volume", MPV_FORMAT_DOUBLE, &value);
+}
+
+void Engine::setMuted(bool muted) {
+    if (!handle_)
+        return;
+    int flag = muted ? 1 : 0;
+    mpv_set_property_async(handle_, 0, "mute", MPV_FORMAT_FLAG, &flag);
+}
+
+void Engine::seekTo(double seconds) {
+    if (!handle_)
+        return;
+    const QByteArray target = QByteArray::number(seconds, 'f', 3);
+    const char* args[] = {"seek", target.constData(), "absolute", nullptr};
+    mpv_command_async(handle_, 0, args);
+}
+
+bool Engine::setVideoEnabled(bool enabled, quint64 tag) {
+    if (!handle_)
+        return false;
+    // "auto" picks the stream's own video track again, also for an address opened meanwhile.
+    const char* value = enabled ? "auto" : "no";
+    return mpv_set_property_async(handle_, VideoReply | (tag & TagMask), "vid", MPV_FORMAT_STRING,
+                                  &value) >= 0;
+}
+
+} // namespace player

@@ -1,0 +1,62 @@
+#include "player/engine_options.h"
+
+namespace player {
+
+const OptionList& StartOptions() {
+    static const OptionList options = {
+        // Nothing from the user's own mpv set-up, no scripts, no helper programs started for an
+        // address (ytdl would try to run a downloader for every failing http address), no
+        // on-screen controller and no key bindings: the control bar is the only interface.
+        {"config", "no"},
+        {"load-scripts", "no"},
+        {"ytdl", "no"},
+        {"osc", "no"},
+        {"input-default-bindings", "no"},
+        {"input-vo-keyboard", "no"},
+        {"input-terminal", "no"},
+        {"terminal", "no"},
+        {"load-stats-overlay", "no"},
+        {"load-osd-console", "no"},
+        {"load-auto-profiles", "no"},
+        {"osd-level", "0"},
+        // Video only through the render API; software decoding (the machines we target may have
+        // no working hardware decoder, and a failing probe costs start time).
+        {"vo", "libmpv"},
+        {"hwdec", "no"},
+        // render() must not sleep until a frame's display time: it runs on the GUI thread.
+        {"video-timing-offset", "0"},
+        {"idle", "yes"},
+        {"keep-open", "no"},
+        {"force-window", "no"},
+        // Start settings of the control: volume 50, not muted, normal rate, aspect kept while
+        // the picture is scaled to fill the control.
+        {"volume", "50"},
+        {"mute", "no"},
+        {"speed", "1"},
+        {"keepaspect", "yes"},
+        // Dead addresses must fail in bounded time. The engine's network timeout covers http and
+        // mms over http; RTSP ignores it, so the lavf demuxer gets its own socket timeout
+        // (FFmpeg 5.1's RTSP takes "timeout" in microseconds and rejects the older names).
+        {"network-timeout", "10"},
+        {"demuxer-lavf-o-add", "timeout=5000000"},
+        {"stream-lavf-o-add", "rw_timeout=10000000"},
+        {"rtsp-transport", "tcp"},
+        // Live streams: never wait for the cache to fill before the first picture.
+        {"cache-pause-initial", "no"},
+        {"cache-pause-wait", "1"},
+    };
+    return options;
+}
+
+OptionList LoadOptions(AddressKind kind) {
+    switch (kind) {
+    case AddressKind::Rtsp:
+        // RTSP's SDP already describes every stream: skipping the stream probe brings the
+        // first picture from about 1.8 s to 0.7 s, audio included.
+        return {{"demuxer-lavf-probe-info", "nostreams"}};
+    default:
+        return {};
+    }
+}
+
+} // namespace player

@@ -1,0 +1,54 @@
+#include "player/failure_text.h"
+
+#include "player/texts.h"
+
+#include <QRegularExpression>
+
+#include <mpv/client.h>
+
+namespace player {
+namespace {
+
+QString ReasonFromComplaint(const QString& line) {
+    if (line.contains(QLatin1String("Connection refused"), Qt::CaseInsensitive))
+        return text::Refused();
+    if (line.contains(QLatin1String("timed out"), Qt::CaseInsensitive))
+        return text::ConnectTimeout();
+    if (line.contains(QLatin1String("Name or service not known"), Qt::CaseInsensitive) ||
+        line.contains(QLatin1String("Temporary failure in name resolution"), Qt::CaseInsensitive) ||
+        line.contains(QLatin1String("No address associated"), Qt::CaseInsensitive))
+        return text::HostNotFound();
+    static const QRegularExpression httpStatus(QStringLiteral("HTTP error (\\d{3})"));
+    const QRegularExpressionMatch match = httpStatus.match(line);
+    if (match.hasMatch()) {
+        const int code = match.captured(1).toInt();
+        return code == 404 ? text::NotFound() : text::ServerError(code);
+    }
+    if (line.contains(QLatin1String("404 Not Found")))
+        return text::NotFound();
+    return {};
+}
+
+} // namespace
+
+bool IsTellingComplaint(const QString& line) {
+    return !ReasonFromComplaint(line).isEmpty();
+}
+
+QString FailureReason(int engineError, const QString& lastComplaint) {
+    const QString told = ReasonFromComplaint(lastComplaint);
+    if (!told.isEmpty())
+        return told;
+    switch (engineError) {
+    case MPV_ERROR_UNKNOWN_FORMAT:
+        return text::UnknownFormat();
+    case MPV_ERROR_NOTHING_TO_PLAY:
+        return text::NothingToPlay();
+    case MPV_ERROR_LOADING_FAILED:
+        return text::LoadingFailed();
+    default:
+        return text::PlaybackFailed();
+    }
+}
+
+} // namespace player

@@ -1,0 +1,14 @@
+#pragma once
+
+#include <QString>
+
+namespace player {
+
+// The short reason shown for a failed open: from the engine's last complaint when it names the
+// cause (refused, 404, ...), otherwise from the engine's error code.
+QString FailureReason(int engineError, const QString& lastComplaint);
+
+// Whether an engine log line says something worth showing as a failure's reason.
+bool IsTellingComplaint(const QString& line);
+
+} // namespace player

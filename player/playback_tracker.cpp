@@ -1,0 +1,323 @@
+#include "player/playback_tracker.h"
+
+#include "player/failure_text.h"
+#include "player/texts.h"
+
+#include <mpv/client.h>
+
+#include <algorithm>
+
+namespace player {
+namespace {
+
+// MMS over HTTP answers quickly when the server speaks it; past this the TCP form gets its turn,
+// and both together still fit in the open limit.
+constexpr qint64 MmsOverHttpLimitMs = 6000;
+
+bool Loadable(AddressKind kind) {
+    return kind != AddressKind::None && kind != AddressKind::Category &&
+           kind != AddressKind::Invalid;
+}
+
+} // namespace
+
+bool PlaybackTracker::active() const {
+    return phase_ == Phase::Opening || phase_ == Phase::Loaded || phase_ == Phase::Running;
+}
+
+void PlaybackTracker::open(const QString& url, qint64 now) {
+    url_ = url;
+    plan_ = PlanAddress(url);
+    fellBack_ = false;
+    expanded_ = false;
+    endPending_ = false;
+    seekable_ = false;
+    bufferPercent_ = 0;
+    lastTime_ = -1;
+
+    if (!Loadable(plan_.kind)) {
+        const bool wasActive = active();
+        ++ticket_; // a reply still on its way belongs to the address being dropped
+        awaitingReply_ = false;
+        floor_ = 0;
+        watchdog_.disarm();
+        if (wasActive)
+            sink_.stopEngine();
+        if (plan_.kind == AddressKind::Invalid) {
+            fail(text::CannotOpen(text::InvalidAddress()));
+            return;
+        }
+        phase_ = Phase::Idle;
+        setStatus(plan_.kind == AddressKind::Category ? text::PickChannel() : text::Idle());
+        if (wasActive)
+            setState(wmppsStopped);
+        return;
+    }
+
+    // The engine keeps its pause across files; a new address always starts playing.
+    if (userPaused_)
+        sink_.setEnginePaused(false);
+    openDeadline_ = now + Watchdog::OpenLimitMs;
+    startAttempt(plan_.primary, now);
+}
+
+void PlaybackTracker::startAttempt(const QString& address, qint64 now) {
+    ++ticket_;
+    awaitingReply_ = true;
+    floor_ = 0;
+    startedOurs_ = false;
+    complaint_.clear();
+    phase_ = Phase::Opening;
+    qint64 deadline = openDeadline_;
+    if (!fellBack_ && !plan_.fallback.isEmpty())
+        deadline = std::min(deadline, now + MmsOverHttpLimitMs);
+    watchdog_.expectLoadBy(deadline);
+    publish();
+    const AddressKind kind = fellBack_ ? AddressKind::Mmst : plan_.kind;
+    if (!sink_.loadAddress(address, kind, ticket_))
+        fail(text::CannotOpen(text::EngineMissing()));
+}
+
+void PlaybackTracker::attemptFailed(int error, qint64 now) {
+    if (!fellBack_ && !plan_.fallback.isEmpty()) {
+        fellBack_ = true;
+        startAttempt(plan_.fallback, now);
+        return;
+    }
+    fail(text::CannotOpen(FailureReason(error, complaint_)));
+}
+
+void PlaybackTracker::play(qint64 now) {
+    if (active()) {
+        if (userPaused_)
+            sink_.setEnginePaused(false);
+        return;
+    }
+    if (phase_ != Phase::Idle && Loadable(plan_.kind))
+        open(url_, now);
+}
+
+void PlaybackTracker::pause() {
+    if (active() && !userPaused_)
+        sink_.setEnginePaused(true);
+}
+
+void PlaybackTracker::stop() {
+    if (!active())
+        return;
+    ++ticket_;
+    awaitingReply_ = false;
+    floor_ = 0;
+    watchdog_.disarm();
+    sink_.stopEngine();
+    phase_ = Phase::Stopped;
+    setStatus(text::Stopped());
+    setState(wmppsStopped);
+}
+
+void PlaybackTracker::loadReplied(quint64 ticket, int error, qint64 entryId, qint64 now) {
+    if (ticket != ticket_ || !awaitingReply_)
+        return;
+    awaitingReply_ = false;
+    if (error < 0) {
+        attemptFailed(error, now);
+        return;
+    }
+    floor_ = entryId;
+}
+
+void PlaybackTracker::startFile(qint64 entryId, qint64 now) {
+    startedOurs_ = ours(entryId);
+    if (!startedOurs_ || !endPending_)
+        return;
+    // The next entry of a playlist that the address turned out to be.
+    endPending_ = false;
+    complaint_.clear();
+    phase_ = Phase::Opening;
+    watchdog_.expectLoadBy(now + Watchdog::OpenLimitMs);
+    publish();
+}
+
+void PlaybackTracker::fileLoaded(qint64 now) {
+    if (!startedOurs_ || phase_ != Phase::Opening)
+        return;
+    phase_ = Phase::Loaded;
+    if (plan_.network)
+        watchdog_.watchProgress(now);
+    else
+        watchdog_.disarm();
+    publish();
+}
+
+void PlaybackTracker::playbackRestarted(qint64 now) {
+    if (!startedOurs_ || (phase_ != Phase::Loaded && phase_ != Phase::Running))
+        return;
+    phase_ = Phase::Running;
+    watchdog_.progressed(now);
+    publish();
+}
+
+void PlaybackTracker::endFile(const EntryEnd& end, qint64 now) {
+    if (!ours(end.entryId) || !active())
+        return;
+    startedOurs_ = false;
+    switch (end.reason) {
+    case MPV_END_FILE_REASON_REDIRECT:
+        if (end.insertCount <= 0) {
+            fail(text::CannotOpen(text::EmptyPlaylist()));
+            return;
+        }
+        expanded_ = expanded_ || end.insertCount > 1;
+        phase_ = Phase::Opening;
+        publish();
+        return;
+    case MPV_END_FILE_REASON_EOF:
+    case MPV_END_FILE_REASON_ERROR:
+        if (expanded_) {
+            // The engine goes on with the playlist's next entry, or goes idle when none is left.
+            endPending_ = true;
+            pendingEnd_ = end;
+            watchdog_.expectLoadBy(now + Watchdog::OpenLimitMs);
+            return;
+        }
+        finish(end, now);
+        return;
+    default:
+        // Stops and quits are the player's own doing: a new address, the stop button, exit.
+        return;
+    }
+}
+
+void PlaybackTracker::idleChanged(bool idle, qint64 now) {
+    if (!idle || !endPending_)
+        return;
+    endPending_ = false;
+    finish(pendingEnd_, now);
+}
+
+void PlaybackTracker::finish(const EntryEnd& end, qint64 now) {
+    if (end.reason == MPV_END_FILE_REASON_ERROR) {
+        attemptFailed(end.error, now);
+        return;
+    }
+    if (phase_ == Phase::Opening) {
+        fail(text::CannotOpen(text::NothingToPlay()));
+        return;
+    }
+    if (plan_.network && !seekable_) {
+        // A live stream has no end: when one comes, the source stopped sending.
+        fail(text::Interrupted(text::StreamEnded()));
+        return;
+    }
+    watchdog_.disarm();
+    phase_ = Phase::Ended;
+    setStatus(text::Ended());
+    setState(wmppsMediaEnded);
+    setState(wmppsStopped);
+}
+
+void PlaybackTracker::fail(const QString& status) {
+    watchdog_.disarm();
+    phase_ = Phase::Failed;
+    setStatus(status);
+    sink_.errorOccurred();
+    setState(wmppsStopped);
+}
+
+void PlaybackTracker::pauseChanged(bool paused, qint64 now) {
+    userPaused_ = paused;
+    watchdog_.setUserPaused(paused, now);
+    publish();
+}
+
+void PlaybackTracker::cachePausedChanged(bool paused, qint64) {
+    cachePaused_ = paused;
+    watchdog_.setCachePaused(paused);
+    publish();
+}
+
+void PlaybackTracker::bufferingChanged(int percent) {
+    bufferPercent_ = std::clamp(percent, 0, 100);
+    publish();
+}
+
+void PlaybackTracker::timeChanged(double seconds, qint64 now) {
+    if (seconds == lastTime_)
+        return;
+    lastTime_ = seconds;
+    if (startedOurs_ && (phase_ == Phase::Loaded || phase_ == Phase::Running))
+        watchdog_.progressed(now);
+}
+
+void PlaybackTracker::complaint(const QString& line) {
+    // The first telling line names the cause; what follows is the engine giving up.
+    if (complaint_.isEmpty() && IsTellingComplaint(line))
+        complaint_ = line;
+}
+
+void PlaybackTracker::tick(qint64 now) {
+    switch (watchdog_.check(now)) {
+    case Watchdog::Verdict::None:
+        return;
+    case Watchdog::Verdict::OpenTimeout:
+        if (!fellBack_ && !plan_.fallback.isEmpty() && !endPending_) {
+            attemptFailed(MPV_ERROR_LOADING_FAILED, now);
+            return;
+        }
+        endPending_ = false;
+        sink_.stopEngine();
+        fail(text::CannotOpen(text::ConnectTimeout()));
+        return;
+    case Watchdog::Verdict::BufferTimeout:
+        sink_.stopEngine();
+        fail(text::Interrupted(text::BufferTimeout()));
+        return;
+    case Watchdog::Verdict::Frozen:
+        sink_.stopEngine();
+        fail(text::Interrupted(text::Frozen()));
+        return;
+    }
+}
+
+void PlaybackTracker::publish() {
+    switch (phase_) {
+    case Phase::Opening:
+        setStatus(fellBack_ ? text::ConnectingTcp() : text::Connecting());
+        setState(wmppsTransitioning);
+        return;
+    case Phase::Loaded:
+        setStatus(text::Buffering(bufferPercent_));
+        setState(wmppsBuffering);
+        return;
+    case Phase::Running:
+        if (userPaused_) {
+            setStatus(text::Paused());
+            setState(wmppsPaused);
+        } else if (cachePaused_) {
+            setStatus(text::Buffering(bufferPercent_));
+            setState(wmppsBuffering);
+        } else {
+            setStatus(text::Playing());
+            setState(wmppsPlaying);
+        }
+        return;
+    default:
+        return;
+    }
+}
+
+void PlaybackTracker::setState(int state) {
+    if (state == state_)
+        return;
+    state_ = state;
+    sink_.playStateChanged(state);
+}
+
+void PlaybackTracker::setStatus(const QString& status) {
+    if (status == status_)
+        return;
+    status_ = status;
+    sink_.statusChanged(status);
+}
+
+} // namespace player
