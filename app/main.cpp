@@ -1,5 +1,6 @@
 #include "app/instance_guard.h"
 #include "app/mod_fun.h"
+#include "build_config.h"
 #include "platform/form.h"
 
 #include <QApplication>
@@ -17,9 +18,11 @@ int main(int argc, char** argv) {
     // The engine refuses to start under a locale with a decimal comma.
     std::setlocale(LC_NUMERIC, "C");
     QApplication::setApplicationName(QStringLiteral("vevedovodo"));
-    QApplication::setApplicationDisplayName(QStringLiteral("Tavro网络电视"));
-    QApplication::setOrganizationName(QStringLiteral("Tavro软件"));
-    QApplication::setApplicationVersion(QStringLiteral("1.00"));
+    QApplication::setApplicationDisplayName(QString::fromUtf8(build::DisplayName));
+    QApplication::setOrganizationName(QString::fromUtf8(build::Company));
+    QApplication::setApplicationVersion(QString::fromUtf8(build::Version));
+    // Lets the desktop match the window to its desktop entry.
+    QGuiApplication::setDesktopFileName(QStringLiteral("vevedovodo"));
     // Hidden windows keep the program alive; it ends when its last window is unloaded.
     QApplication::setQuitOnLastWindowClosed(false);
 
