@@ -3,6 +3,7 @@
 #include "platform/error.h"
 #include "player/texts.h"
 
+#include <QApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QSignalBlocker>
@@ -30,6 +31,8 @@ QToolButton* MakeButton(QWidget* parent, QStyle::StandardPixmap icon, const QStr
 } // namespace
 
 ControlBar::ControlBar(QWidget* parent) : QWidget(parent) {
+    // The bar keeps the desktop's own colours whatever the window around it paints.
+    setPalette(QApplication::palette(this));
     setAutoFillBackground(true);
     playPause_ = MakeButton(this, QStyle::SP_MediaPlay, text::Play());
     stop_ = MakeButton(this, QStyle::SP_MediaStop, text::Stop());

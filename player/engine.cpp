@@ -103,8 +103,10 @@ void Engine::drain() {
         return;
     for (int handled = 0; handled < EventsPerTurn; ++handled) {
         const mpv_event* event = mpv_wait_event(handle_, 0);
-        if (!event || event->event_id == MPV_EVENT_NONE)
+        if (!event || event->event_id == MPV_EVENT_NONE) {
+            emit drained();
             return;
+        }
         dispatch(*event);
     }
     if (!drainQueued_.exchange(true))
@@ -248,10 +250,16 @@ void Engine::seekTo(double seconds) {
 bool Engine::setVideoEnabled(bool enabled, quint64 tag) {
     if (!handle_)
         return false;
-    // "auto" picks the stream's own video track again, also for an address opened meanwhile.
-    const char* value = enabled ? "auto" : "no";
-    return mpv_set_property_async(handle_, VideoReply | (tag & TagMask), "vid", MPV_FORMAT_STRING,
-                                  &value) >= 0;
+    // The video output goes to the null output and back rather than the track going away: the
+    // demuxer keeps reading video, so a stream that cannot seek back still has its picture.
+    const char* output = enabled ? "libmpv" : "null";
+    if (enabled) {
+        // A track dropped because no render context existed yet comes back too.
+        const char* track = "auto";
+        mpv_set_property_async(handle_, 0, "vid", MPV_FORMAT_STRING, &track);
+    }
+    return mpv_set_property_async(handle_, VideoReply | (tag & TagMask), "vo", MPV_FORMAT_STRING,
+                                  &output) >= 0;
 }
 
 } // namespace player

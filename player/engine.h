@@ -58,6 +58,8 @@ signals:
     void flagChanged(player::Engine::Property property, bool value);
     void numberChanged(player::Engine::Property property, double value);
     void complaint(const QString& line);
+    // Every event the engine had queued has been handed out.
+    void drained();
 
 private:
     static void wakeup(void* self);

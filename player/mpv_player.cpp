@@ -33,11 +33,6 @@ void MpvPlayer::Controls::pause() {
 
 MpvPlayer::MpvPlayer(QWidget* parent) : PlayerControl(parent) {
     clock_.start();
-    QPalette black = palette();
-    black.setColor(QPalette::Window, Qt::black);
-    setPalette(black);
-    setAutoFillBackground(true);
-
     view_ = new VideoView(this);
     bar_ = new ControlBar(this);
     bar_->setVolume(volume_);
@@ -108,6 +103,8 @@ void MpvPlayer::connectEngine() {
     });
     connect(engine, &Engine::complaint, this,
             [this](const QString& line) { tracker_.complaint(line); });
+    connect(engine, &Engine::drained, this,
+            [this] { track([&](qint64 time) { tracker_.settle(time); }); });
     connect(engine, &Engine::flagChanged, this, [this](Engine::Property property, bool value) {
         track([&](qint64 time) {
             switch (property) {

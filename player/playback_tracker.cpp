@@ -35,6 +35,7 @@ void PlaybackTracker::open(const QString& url, qint64 now) {
     bufferPercent_ = 0;
     lastTime_ = -1;
 
+    endSettling_ = false;
     if (!Loadable(plan_.kind)) {
         const bool wasActive = active();
         ++ticket_; // a reply still on its way belongs to the address being dropped
@@ -62,6 +63,8 @@ void PlaybackTracker::open(const QString& url, qint64 now) {
 }
 
 void PlaybackTracker::startAttempt(const QString& address, qint64 now) {
+    endSettling_ = false;
+    endPending_ = false;
     ++ticket_;
     awaitingReply_ = true;
     floor_ = 0;
@@ -105,6 +108,8 @@ void PlaybackTracker::pause() {
 void PlaybackTracker::stop() {
     if (!active())
         return;
+    endSettling_ = false;
+    endPending_ = false;
     ++ticket_;
     awaitingReply_ = false;
     floor_ = 0;
@@ -173,14 +178,14 @@ void PlaybackTracker::endFile(const EntryEnd& end, qint64 now) {
         return;
     case MPV_END_FILE_REASON_EOF:
     case MPV_END_FILE_REASON_ERROR:
+        pendingEnd_ = end;
         if (expanded_) {
             // The engine goes on with the playlist's next entry, or goes idle when none is left.
             endPending_ = true;
-            pendingEnd_ = end;
             watchdog_.expectLoadBy(now + Watchdog::OpenLimitMs);
             return;
         }
-        finish(end, now);
+        endSettling_ = true;
         return;
     default:
         // Stops and quits are the player's own doing: a new address, the stop button, exit.
@@ -188,10 +193,19 @@ void PlaybackTracker::endFile(const EntryEnd& end, qint64 now) {
     }
 }
 
-void PlaybackTracker::idleChanged(bool idle, qint64 now) {
+void PlaybackTracker::idleChanged(bool idle, qint64) {
     if (!idle || !endPending_)
         return;
     endPending_ = false;
+    endSettling_ = true;
+}
+
+void PlaybackTracker::settle(qint64 now) {
+    // The engine hands out its log lines after its other events: an end is acted on only once
+    // everything the engine had to say about it has been read, so its reason is known.
+    if (!endSettling_)
+        return;
+    endSettling_ = false;
     finish(pendingEnd_, now);
 }
 
@@ -218,6 +232,8 @@ void PlaybackTracker::finish(const EntryEnd& end, qint64 now) {
 
 void PlaybackTracker::fail(const QString& status) {
     watchdog_.disarm();
+    endSettling_ = false;
+    endPending_ = false;
     phase_ = Phase::Failed;
     setStatus(status);
     sink_.errorOccurred();

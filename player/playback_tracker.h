@@ -59,6 +59,8 @@ public:
     void timeChanged(double seconds, qint64 now);
     void seekableChanged(bool seekable) { seekable_ = seekable; }
     void complaint(const QString& line);
+    // The engine has no more events for now.
+    void settle(qint64 now);
     void tick(qint64 now);
 
     int state() const { return state_; }
@@ -90,7 +92,8 @@ private:
     qint64 floor_ = 0;         // entries from this id on were made by the current address
     bool startedOurs_ = false; // the entry the engine started last is one of them
     bool expanded_ = false;    // the address was a playlist of several entries
-    bool endPending_ = false;
+    bool endPending_ = false;  // waiting for the playlist's next entry or the engine's idle
+    bool endSettling_ = false; // the end is known; acted on once the engine's events are read
     EntryEnd pendingEnd_;
     bool fellBack_ = false;
     qint64 openDeadline_ = 0;

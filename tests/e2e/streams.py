@@ -1,0 +1,239 @@
+"""Test streams on 127.0.0.1 for the player's end-to-end tests: a clip made by ffmpeg (MPEG-TS,
+H.264 + AAC, one solid saturated colour that a screenshot recognises) served over HTTP, a live
+RTSP stream of another colour from GStreamer's RTSP server, a server that accepts and never
+answers, and a port where nobody listens.
+
+Every server here listens on loopback only, stops by itself after a bounded time, and is stopped
+when its context ends."""
+
+import re
+import socket
+import subprocess
+import sys
+import threading
+import time
+from functools import partial
+from http.server import SimpleHTTPRequestHandler, ThreadingHTTPServer
+from pathlib import Path
+
+import harness
+
+# Colours of the test pictures, as RGB; far apart so that a screenshot tells which one plays.
+HTTP_COLOUR = (0, 200, 0)
+RTSP_COLOUR = (0, 0, 220)
+
+# No test server outlives this, whatever happens to the test that started it.
+SERVER_LIFETIME = 300
+
+
+def clip_dir():
+    folder = harness.build_dir() / "test-streams"
+    folder.mkdir(parents=True, exist_ok=True)
+    return folder
+
+
+def make_clip(name="green", colour=HTTP_COLOUR, seconds=60):
+    """A 320x240, 25 fps MPEG-TS clip with a key frame every second and a tone; cached."""
+    path = clip_dir() / f"{name}-{seconds}s.ts"
+    if path.exists() and path.stat().st_size > 0:
+        return path
+    red, green, blue = colour
+    partial_path = path.with_suffix(".part")
+    subprocess.run(
+        ["ffmpeg", "-nostdin", "-loglevel", "error", "-y",
+         "-f", "lavfi", "-i", f"color=c=0x{red:02X}{green:02X}{blue:02X}:s=320x240:r=25",
+         "-f", "lavfi", "-i", "sine=frequency=440:sample_rate=48000",
+         "-t", str(seconds), "-c:v", "libx264", "-preset", "ultrafast", "-g", "25",
+         "-pix_fmt", "yuv420p", "-c:a", "aac", "-b:a", "64k", "-f", "mpegts", str(partial_path)],
+        check=True, timeout=120)
+    partial_path.rename(path)
+    return path
+
+
+class _LiveHandler(SimpleHTTPRequestHandler):
+    """Sends a clip "NAME-<seconds>s.ts" the way a live TV server does: without a length or
+    ranges, its first second at once and the rest at the clip's own pace. Other files are served
+    as they are."""
+
+    def log_message(self, *args):
+        pass
+
+    def do_GET(self):
+        match = re.search(r"-(\d+)s\.ts$", self.path)
+        path = Path(self.translate_path(self.path))
+        if not match or not path.is_file():
+            return super().do_GET()
+        seconds = max(int(match.group(1)), 1)
+        data = path.read_bytes()
+        rate = len(data) / seconds
+        self.send_response(200)
+        self.send_header("Content-Type", "video/mp2t")
+        self.send_header("Connection", "close")
+        self.end_headers()
+        start = time.monotonic()
+        sent = 0
+        chunk = 188 * 64
+        try:
+            while sent < len(data) and time.monotonic() - start < SERVER_LIFETIME:
+                ahead = sent - (time.monotonic() - start + 1.0) * rate
+                if ahead > 0:
+                    time.sleep(min(ahead / rate, 0.5))
+                    continue
+                self.wfile.write(data[sent:sent + chunk])
+                sent += chunk
+        except OSError:
+            pass  # the player went away: a new address, or the end of a test
+
+
+class HttpServer:
+    """Serves a folder over HTTP on 127.0.0.1 from a thread."""
+
+    def __init__(self, folder):
+        self.folder = Path(folder)
+
+    def __enter__(self):
+        handler = partial(_LiveHandler, directory=str(self.folder))
+        self.server = ThreadingHTTPServer(("127.0.0.1", 0), handler)
+        self.server.daemon_threads = True
+        self.port = self.server.server_address[1]
+        self.thread = threading.Thread(target=self.server.serve_forever, daemon=True)
+        self.thread.start()
+        self.timer = threading.Timer(SERVER_LIFETIME, self.server.shutdown)
+        self.timer.daemon = True
+        self.timer.start()
+        return self
+
+    def url(self, name):
+        return f"http://127.0.0.1:{self.port}/{name}"
+
+    def __exit__(self, *exc):
+        self.timer.cancel()
+        self.server.shutdown()
+        self.server.server_close()
+        return False
+
+
+class SilentServer:
+    """Accepts connections and never says a word: the hardest dead address for a player."""
+
+    def __init__(self):
+        self.held = []
+
+    def __enter__(self):
+        self.socket = socket.socket(socket.AF_INET, socket.SOCK_STREAM)
+        self.socket.bind(("127.0.0.1", 0))
+        self.socket.listen(16)
+        self.socket.settimeout(0.2)
+        self.port = self.socket.getsockname()[1]
+        self.stopping = threading.Event()
+        self.thread = threading.Thread(target=self._accept, daemon=True)
+        self.thread.start()
+        return self
+
+    def _accept(self):
+        deadline = time.monotonic() + SERVER_LIFETIME
+        while not self.stopping.is_set() and time.monotonic() < deadline and len(self.held) < 256:
+            try:
+                connection, _ = self.socket.accept()
+            except OSError:
+                continue
+            self.held.append(connection)
+
+    def __exit__(self, *exc):
+        self.stopping.set()
+        self.thread.join(2)
+        for connection in self.held:
+            connection.close()
+        self.socket.close()
+        return False
+
+
+def closed_port():
+    """A loopback port where nobody listens (bound for a moment, then released)."""
+    probe = socket.socket(socket.AF_INET, socket.SOCK_STREAM)
+    probe.bind(("127.0.0.1", 0))
+    port = probe.getsockname()[1]
+    probe.close()
+    return port
+
+
+RTSP_SERVER = r"""
+import sys
+import gi
+gi.require_version("Gst", "1.0")
+gi.require_version("GstRtspServer", "1.0")
+from gi.repository import GLib, Gst, GstRtspServer
+
+Gst.init(None)
+colour, lifetime = sys.argv[1], int(sys.argv[2])
+server = GstRtspServer.RTSPServer()
+server.set_address("127.0.0.1")
+server.set_service("0")
+factory = GstRtspServer.RTSPMediaFactory()
+factory.set_launch(
+    "( videotestsrc is-live=true pattern=solid-color foreground-color=" + colour +
+    " ! video/x-raw,width=320,height=240,framerate=25/1"
+    " ! x264enc tune=zerolatency speed-preset=ultrafast key-int-max=25"
+    " ! rtph264pay name=pay0 pt=96"
+    "  audiotestsrc is-live=true ! audio/x-raw,rate=48000,channels=2"
+    " ! audioconvert ! avenc_aac ! rtpmp4gpay name=pay1 pt=97 )")
+factory.set_shared(True)
+server.get_mount_points().add_factory("/live", factory)
+server.attach(None)
+print(server.get_bound_port(), flush=True)
+loop = GLib.MainLoop()
+GLib.timeout_add_seconds(lifetime, loop.quit)
+loop.run()
+"""
+
+
+class RtspServer:
+    """GStreamer's RTSP server in its own process (the system python has gi): a live stream of
+    one colour with AAC audio at rtsp://127.0.0.1:PORT/live."""
+
+    def __init__(self, colour=RTSP_COLOUR):
+        red, green, blue = colour
+        self.argb = f"0xff{red:02x}{green:02x}{blue:02x}"
+
+    def __enter__(self):
+        self.process = subprocess.Popen(
+            ["/usr/bin/python3", "-c", RTSP_SERVER, self.argb, str(SERVER_LIFETIME)],
+            stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True, start_new_session=True)
+        line = self._first_line(15)
+        if not line.strip().isdigit():
+            self.__exit__()
+            raise RuntimeError("the RTSP server did not start")
+        self.port = int(line)
+        return self
+
+    def _first_line(self, timeout):
+        result = []
+        reader = threading.Thread(target=lambda: result.append(self.process.stdout.readline()),
+                                  daemon=True)
+        reader.start()
+        reader.join(timeout)
+        return result[0] if result else ""
+
+    def url(self):
+        return f"rtsp://127.0.0.1:{self.port}/live"
+
+    def __exit__(self, *exc):
+        if self.process.poll() is None:
+            self.process.terminate()
+            try:
+                self.process.wait(5)
+            except subprocess.TimeoutExpired:
+                self.process.kill()
+                self.process.wait(5)
+        return False
+
+
+if __name__ == "__main__":
+    # By hand: serve the clip and the RTSP stream until Ctrl-C (bounded by SERVER_LIFETIME).
+    clip = make_clip()
+    with HttpServer(clip.parent) as http, RtspServer() as rtsp:
+        print(http.url(clip.name), rtsp.url(), flush=True)
+        try:
+            time.sleep(SERVER_LIFETIME)
+        except KeyboardInterrupt:
+            sys.exit(0)
