@@ -175,3 +175,145 @@ def build_dir():
 def check(condition, message):
     if not condition:
         raise AssertionError(message)
+
+
+# -- helpers shared by the start-up and channel tests -----------------------------------------
+
+def wait_exit(process, timeout):
+    """The process's exit status, or TimeoutError if it is still running after timeout s."""
+    try:
+        return process.wait(timeout)
+    except subprocess.TimeoutExpired:
+        raise TimeoutError(f"process {process.pid} still running after {timeout}s") from None
+
+
+def window_name(desktop, window):
+    return desktop.run(["xdotool", "getwindowname", str(window)], check=False).stdout.rstrip("\n")
+
+
+def windows_of(desktop, pid, visible=True):
+    """The X windows that a process owns (by _NET_WM_PID), visible ones only by default."""
+    argv = ["xdotool", "search"]
+    if visible:
+        argv.append("--onlyvisible")
+    argv += ["--pid", str(pid)]
+    out = desktop.run(argv, check=False).stdout
+    return [int(line) for line in out.split()]
+
+
+def pixels(desktop, x, y, width, height):
+    """The screen's pixels in a rectangle, as a list of (r, g, b) rows, read from an X screenshot
+    of the root window (what a person sees there, other windows included)."""
+    shot = subprocess.run(["import", "-window", "root", "-crop", f"{width}x{height}+{x}+{y}",
+                           "+repage", "-depth", "8", "ppm:-"],
+                          env=desktop.env, capture_output=True, check=True, timeout=30).stdout
+    # P6 header: magic, width, height, maximum, each followed by white space.
+    fields, at = [], 0
+    while len(fields) < 4:
+        while shot[at:at + 1].isspace():
+            at += 1
+        start = at
+        while not shot[at:at + 1].isspace():
+            at += 1
+        fields.append(shot[start:at])
+    at += 1
+    got_width, got_height = int(fields[1]), int(fields[2])
+    data = shot[at:at + got_width * got_height * 3]
+    return [[tuple(data[(row * got_width + column) * 3:(row * got_width + column) * 3 + 3])
+             for column in range(got_width)] for row in range(got_height)]
+
+
+def share_of_colour(desktop, rect, colour, tolerance=40):
+    """The share (0..1) of the rectangle's pixels within tolerance of colour in every channel."""
+    rows = pixels(desktop, *rect)
+    total = sum(len(row) for row in rows)
+    near = sum(1 for row in rows for pixel in row
+               if all(abs(a - b) <= tolerance for a, b in zip(pixel, colour)))
+    return near / total if total else 0.0
+
+
+def drag(desktop, start, end, steps=12):
+    """A left-button drag with the pointer, as a person makes it: press at start, move there in
+    steps, release at end."""
+    desktop.xdotool("mousemove", "--sync", *start)
+    desktop.xdotool("mousedown", 1)
+    time.sleep(0.2)
+    (x0, y0), (x1, y1) = start, end
+    for step in range(1, steps + 1):
+        desktop.xdotool("mousemove", "--sync", x0 + (x1 - x0) * step // steps,
+                        y0 + (y1 - y0) * step // steps)
+        time.sleep(0.05)
+    time.sleep(0.3)
+    desktop.xdotool("mouseup", 1)
+
+
+def session_processes(session):
+    """Pids of the live processes in a session (the program's own session holds every child it
+    started)."""
+    found = []
+    for entry in Path("/proc").iterdir():
+        if not entry.name.isdigit():
+            continue
+        try:
+            fields = (entry / "stat").read_text().rsplit(")", 1)[1].split()
+        except OSError:
+            continue
+        # After the name: state, ppid, pgrp, session.
+        if int(fields[3]) == session and fields[0] != "Z":
+            found.append(int(entry.name))
+    return found
+
+
+def open_files(pid):
+    """Paths of the files a process has open now."""
+    paths = set()
+    try:
+        entries = list(Path(f"/proc/{pid}/fd").iterdir())
+    except OSError:
+        return paths
+    for entry in entries:
+        try:
+            paths.add(os.readlink(entry))
+        except OSError:
+            pass
+    return paths
+
+
+def run_tests(tests):
+    """Runs each test function, reports each, and ends with 'N passed, M failed'; the exit status
+    is non-zero when any failed."""
+    import sys
+    import traceback
+    passed = failed = 0
+    for test in tests:
+        started = time.monotonic()
+        try:
+            test()
+        except Exception:
+            failed += 1
+            print(f"FAIL {test.__name__} ({time.monotonic() - started:.1f}s)")
+            traceback.print_exc()
+        else:
+            passed += 1
+            print(f"ok   {test.__name__} ({time.monotonic() - started:.1f}s)")
+        sys.stdout.flush()
+    print(f"{passed} passed, {failed} failed")
+    sys.exit(1 if failed else 0)
+
+
+def read_line(process, timeout):
+    """The next line that a process started with capture writes to its standard output, as text;
+    TimeoutError when none comes within timeout s."""
+    import select
+    stream = process.stdout
+    deadline = time.monotonic() + timeout
+    line = b""
+    while not line.endswith(b"\n"):
+        left = deadline - time.monotonic()
+        if left <= 0 or not select.select([stream], [], [], left)[0]:
+            raise TimeoutError(f"no line from process {process.pid} within {timeout}s")
+        byte = os.read(stream.fileno(), 1)
+        if not byte:
+            break
+        line += byte
+    return line.decode(errors="replace").rstrip("\n")
