@@ -30,6 +30,11 @@ std::unique_ptr<Shell>& installed() {
     return current;
 }
 
+QString& appPathOverride() {
+    static QString folder;
+    return folder;
+}
+
 } // namespace
 
 Shell& shell() {
@@ -44,7 +49,12 @@ void InstallShell(std::unique_ptr<Shell> replacement) {
 }
 
 QString AppPath() {
-    return QCoreApplication::applicationDirPath();
+    const QString& folder = appPathOverride();
+    return folder.isEmpty() ? QCoreApplication::applicationDirPath() : folder;
+}
+
+void SetAppPath(const QString& folder) {
+    appPathOverride() = folder;
 }
 
 } // namespace platform

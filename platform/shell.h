@@ -29,5 +29,7 @@ void InstallShell(std::unique_ptr<Shell> replacement);
 
 // The folder that holds the program's executable.
 QString AppPath();
+// Tests put the program in another folder; the empty text restores the real one.
+void SetAppPath(const QString& folder);
 
 } // namespace platform

@@ -4,6 +4,7 @@
 #include "platform/form.h"
 #include "platform/popup.h"
 #include "platform/screen.h"
+#include "platform/shell.h"
 #include "ui/list/frm_list.h"
 #include "ui/main/frm_main.h"
 #include "ui/menu/frm_menu.h"
@@ -24,6 +25,9 @@ protected:
         auto dialogsFake = std::make_unique<FakeDialogs>();
         dialogs = dialogsFake.get();
         platform::InstallDialogs(std::move(dialogsFake));
+        auto trayFake = std::make_unique<FakeNotifyIcon>();
+        tray = trayFake.get();
+        platform::InstallNotifyIconBackend(std::move(trayFake));
         player::SetPlayerFactory([this](QWidget* parent) {
             player = new FakePlayer(parent);
             return player;
@@ -49,6 +53,8 @@ protected:
         player::SetPlayerFactory({});
         platform::InstallShell(nullptr);
         platform::InstallDialogs(nullptr);
+        platform::InstallNotifyIconBackend(nullptr);
+        platform::SetAppPath(QString());
     }
 
     QStringList journal() const { return Journal::get().entries; }
@@ -62,6 +68,7 @@ protected:
 
     FakeShell* shell = nullptr;
     FakeDialogs* dialogs = nullptr;
+    FakeNotifyIcon* tray = nullptr;
     FakePlayer* player = nullptr;
     FakeNotifier::Record notifier;
     QRect screen{0, 0, 1280, 1024};

@@ -3,12 +3,14 @@
 #include "platform/components.h"
 #include "platform/dialogs.h"
 #include "platform/error.h"
+#include "platform/notify_icon.h"
 #include "platform/shell.h"
 #include "player/player_control.h"
 
 #include <QStringList>
 
 #include <deque>
+#include <functional>
 #include <vector>
 
 // One journal for every fake, so tests can check the order of calls across them.
@@ -73,6 +75,8 @@ public:
     bool ShellExecute(qintptr, const QString& verb, const QString& file, const QString& parameters,
                       const QString& directory, int showMode) override {
         Journal::get().add(QStringLiteral("shell.open ") + file);
+        if (onOpen)
+            onOpen(file);
         if (failOpen)
             throw platform::Error(QStringLiteral("shell failure"));
         opened.push_back({verb, file, parameters, directory, showMode});
@@ -91,6 +95,7 @@ public:
     };
     std::vector<Call> opened;
     std::vector<Started> started;
+    std::function<void(const QString&)> onOpen; // sees the program's state at the moment of a call
     bool failOpen = false;
     bool failStart = false;
 };
@@ -137,4 +142,24 @@ public:
 
 private:
     Record& record_;
+};
+
+// The tray: records every Shell_NotifyIcon call with a copy of the record as it was then.
+class FakeNotifyIcon final : public platform::NotifyIconBackend {
+public:
+    struct Call {
+        platform::UINT message;
+        platform::NOTIFYICONDATA data;
+    };
+    bool NotifyIcon(platform::UINT message, const platform::NOTIFYICONDATA& data) override {
+        const char* names[] = {"add", "modify", "delete"};
+        Journal::get().add(QStringLiteral("tray.") +
+                           QLatin1String(message < 3 ? names[message] : "unknown"));
+        calls.push_back({message, data});
+        if (onCall)
+            onCall(message);
+        return true;
+    }
+    std::vector<Call> calls;
+    std::function<void(platform::UINT)> onCall;
 };
