@@ -45,6 +45,9 @@ MpvPlayer::MpvPlayer(QWidget* parent) : PlayerControl(parent) {
     layout->addWidget(bar_);
     connectView(view_);
     connectBar(bar_);
+    connect(bar_, &ControlBar::fullScreenClicked, this, [this] { setFullScreen(true); });
+    // Leaving is the full-screen window's own business (Esc, double click, its bar).
+    connect(view_, &VideoView::doubleClicked, this, [this] { setFullScreen(true); });
 
     connect(menu_, &PlayerMenu::playChosen, this, [this] { controls_.play(); });
     connect(menu_, &PlayerMenu::pauseChosen, this, [this] { controls_.pause(); });
@@ -160,7 +163,6 @@ void MpvPlayer::connectEngine() {
 }
 
 void MpvPlayer::connectView(VideoView* view) {
-    connect(view, &VideoView::doubleClicked, this, [this] { setFullScreen(!fullScreen_); });
     connect(view, &VideoView::menuRequested, this, &MpvPlayer::showMenu);
 }
 
@@ -172,7 +174,6 @@ void MpvPlayer::connectBar(ControlBar* bar) {
     connect(bar, &ControlBar::seekRequested, this, &MpvPlayer::seekTo);
     connect(bar, &ControlBar::volumeRequested, this, &MpvPlayer::setVolume);
     connect(bar, &ControlBar::muteRequested, this, &MpvPlayer::setMuted);
-    connect(bar, &ControlBar::fullScreenClicked, this, [this] { setFullScreen(!fullScreen_); });
 }
 
 void MpvPlayer::forEachBar(const std::function<void(ControlBar*)>& apply) {
