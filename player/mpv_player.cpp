@@ -10,6 +10,7 @@
 #include "player/video_view.h"
 
 #include <QGuiApplication>
+#include <QPointer>
 #include <QScreen>
 #include <QVBoxLayout>
 
@@ -270,24 +271,30 @@ void MpvPlayer::seekTo(double seconds) {
 
 void MpvPlayer::track(const std::function<void(qint64 now)>& step) {
     step(now());
-    flush();
+    if (!flush())
+        return;
     if (tracker_.needsTicks() && !watchdogTimer_.isActive())
         watchdogTimer_.start();
     else if (!tracker_.needsTicks())
         watchdogTimer_.stop();
 }
 
-void MpvPlayer::flush() {
+bool MpvPlayer::flush() {
     if (flushing_)
-        return;
+        return true;
     flushing_ = true;
-    // A handler may set a new address; what that queues is sent in order by this same loop.
+    // A handler may set a new address; what that queues is sent in order by this same loop. A
+    // handler may also destroy the player (its window unloading): then nothing more is sent.
+    const QPointer<MpvPlayer> alive(this);
     for (size_t i = 0; i < pending_.size(); ++i) {
         const std::function<void()> notify = pending_[i];
         platform::Dispatch(notify);
+        if (!alive)
+            return false;
     }
     pending_.clear();
     flushing_ = false;
+    return true;
 }
 
 bool MpvPlayer::loadAddress(const QString& address, AddressKind kind, quint64 ticket) {

@@ -58,7 +58,8 @@ private:
     // Runs a step of the tracker, then tells the outside what it decided. Notifications wait
     // until the tracker is done, so that a handler may set a new address from inside one.
     void track(const std::function<void(qint64 now)>& step);
-    void flush();
+    // False when a handler destroyed the player.
+    bool flush();
     void forEachBar(const std::function<void(ControlBar*)>& apply);
     void showMenu(const QPoint& globalPos);
     void setVolume(int volume);

@@ -26,6 +26,10 @@ VideoView::VideoView(QWidget* parent) : QOpenGLWidget(parent) {
 
 VideoView::~VideoView() {
     detach();
+    // QOpenGLWidget's own destructor destroys the GL context, when this part of the object is
+    // already gone.
+    if (context())
+        disconnect(context(), nullptr, this, nullptr);
 }
 
 void VideoView::attach(mpv_handle* engine) {
