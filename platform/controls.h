@@ -2,11 +2,14 @@
 
 #include "platform/data_object.h"
 
+#include <QCursor>
 #include <QLabel>
 #include <QPixmap>
 #include <QWidget>
 
 #include <functional>
+
+class QPainter;
 
 namespace platform {
 
@@ -19,17 +22,48 @@ using MouseHandler = std::function<void(int button, int shift, float x, float y)
 using DragOverHandler = std::function<void(DataObject& data, int& effect)>;
 using DragDropHandler = std::function<void(DataObject& data)>;
 
+// Pictures and pointers are drawn for the device pixel ratio they are shown at, so that they are
+// as sharp on a 200 % screen as on a 100 % one. A picture source gets the logical size to fill
+// (invalid: the picture's own size); the controls ask again whenever the size or ratio changes.
+using PictureSource = std::function<QPixmap(QSize logicalSize, qreal devicePixelRatio)>;
+using CursorSource = std::function<QCursor(qreal devicePixelRatio)>;
+
 int ButtonOf(Qt::MouseButton button);
 int ShiftOf(Qt::KeyboardModifiers modifiers);
 
-// An image area: draws its picture (if any), otherwise lets the window's face show through.
+// The device pixel ratio of what a painter paints on: the window's backing store, or a picture
+// of another ratio that the window is being rendered into.
+qreal PaintRatio(const QPainter& painter);
+
+// A custom pointer from a picture drawn at some device pixel ratio, with its hot spot given in
+// logical pixels of the picture.
+QCursor MakeCursor(const QPixmap& picture, QPoint hotSpot);
+
+// A control's custom pointer (its MouseIcon), drawn again for the new ratio when the control's
+// window moves to a screen of another scale.
+class MouseIcon {
+public:
+    void set(QWidget& control, CursorSource source);
+    void follow(QWidget& control, const QEvent& event);
+
+private:
+    void apply(QWidget& control);
+    CursorSource source_;
+    qreal ratio_ = 0;
+};
+
+// An image area: draws its picture (if any), otherwise lets the window's face show through. To
+// assistive technology a clickable image is a button that can be pressed.
 class ImageControl : public QWidget {
     Q_OBJECT
 public:
     explicit ImageControl(QWidget* parent);
 
-    void setPicture(const QPixmap& picture);
-    void setStretch(bool stretch) { stretch_ = stretch; }
+    void setPicture(PictureSource source);
+    bool hasPicture() const { return bool(source_); }
+    // A stretched picture is drawn for the control's own size instead of being scaled to it.
+    void setStretch(bool stretch);
+    void setMouseIcon(CursorSource source) { mouseIcon_.set(*this, std::move(source)); }
     // Accepting drops is only on for controls that have drop handlers.
     void setDropHandlers(DragOverHandler over, DragDropHandler drop);
 
@@ -37,6 +71,7 @@ public:
     MouseHandler MouseDown;
 
 protected:
+    bool event(QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
@@ -45,13 +80,18 @@ protected:
     void dropEvent(QDropEvent* event) override;
 
 private:
-    QPixmap picture_;
+    PictureSource source_;
+    QPixmap shown_;
+    QSize shownSize_;
+    qreal shownRatio_ = 0;
     bool stretch_ = false;
+    MouseIcon mouseIcon_;
     DragOverHandler dragOver_;
     DragDropHandler dragDrop_;
 };
 
-// A label with a transparent background, drawn on the window's face.
+// A label with a transparent background, drawn on the window's face. Its accessible name is its
+// caption, and follows it; a clickable label is a link that can be pressed.
 class LabelControl : public QLabel {
     Q_OBJECT
 public:
@@ -59,12 +99,17 @@ public:
 
     QString Caption() const { return text(); }
     void setCaption(const QString& caption) { setText(caption); }
+    void setMouseIcon(CursorSource source) { mouseIcon_.set(*this, std::move(source)); }
 
     std::function<void()> Click;
 
 protected:
+    bool event(QEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
+
+private:
+    MouseIcon mouseIcon_;
 };
 
 // Both kinds of drop target answer a drag the same way.

@@ -21,7 +21,8 @@ platform::ImageControl* button(QWidget* parent, QRect area, const QString& tip) 
     zone->setGeometry(area);
     zone->setToolTip(tip);
     zone->setAccessibleName(tip);
-    zone->setCursor(skin::HandCursor());
+    zone->setAccessibleDescription(tip);
+    zone->setMouseIcon(skin::HandCursor);
     return zone;
 }
 
@@ -31,12 +32,14 @@ FrmList::FrmList() {
     namespace t = texts::list;
     setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
     resize(platform::ToPixels(6225), platform::ToPixels(4695));
+    setAccessibleName(t::WindowName);
+    setAccessibleDescription(texts::AppTitle);
 
     imgList = new platform::ImageControl(this);
     imgList->setGeometry(TwipsRect(0, 0, 6225, 4680));
+    // Drawn for the window's size when it is shown, not stretched from the picture's own size.
     imgList->setStretch(true);
-    imgList->setPicture(skin::Picture(QStringLiteral("list_background"), skin::ListBackgroundSize,
-                                      devicePixelRatioF()));
+    imgList->setPicture(skin::Source(QStringLiteral("list_background"), skin::ListBackgroundSize));
 
     lstURL = new platform::ListBox(this);
     lstURL->setGeometry(TwipsRect(3060, 1560, 2025, 1650));
@@ -45,7 +48,8 @@ FrmList::FrmList() {
     lstName = new platform::ListBox(this);
     lstName->setGeometry(TwipsRect(120, 240, 5985, 3840));
     lstName->setToolTip(t::NameTip);
-    lstName->setAccessibleName(t::NameTip);
+    lstName->setAccessibleName(t::ListName);
+    lstName->setAccessibleDescription(t::NameTip);
     lstName->setFrameShape(QFrame::NoFrame);
     QPalette colours = lstName->palette();
     colours.setColor(QPalette::Base, QColor(0, 0, 0));

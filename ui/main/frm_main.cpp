@@ -15,6 +15,7 @@
 #include "ui/skin/skin.h"
 
 #include <QCloseEvent>
+#include <QContextMenuEvent>
 #include <QMouseEvent>
 #include <QPainter>
 
@@ -44,7 +45,8 @@ platform::ImageControl* hotZone(QWidget* parent, QRect area, const QString& tip)
     zone->setGeometry(area);
     zone->setToolTip(tip);
     zone->setAccessibleName(tip);
-    zone->setCursor(skin::HandCursor());
+    zone->setAccessibleDescription(tip);
+    zone->setMouseIcon(skin::HandCursor);
     return zone;
 }
 
@@ -53,8 +55,9 @@ platform::LabelControl* link(QWidget* parent, QRect area, const QString& caption
     auto* label = new platform::LabelControl(parent, caption, colour);
     label->setGeometry(area);
     label->setToolTip(tip);
+    // No accessible name: a label is read out by its caption, which the play commands change.
     label->setAccessibleDescription(tip);
-    label->setCursor(skin::HandCursor());
+    label->setMouseIcon(skin::HandCursor);
     QFont font = label->font();
     font.setPixelSize(12);
     label->setFont(font);
@@ -67,6 +70,7 @@ FrmMain::FrmMain() {
     namespace t = texts::main;
     setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
     setWindowTitle(t::Caption);
+    setAccessibleDescription(texts::AppTitle);
     setWindowIcon(skin::ProgramIcon());
     setFixedSize(platform::ToPixels(9570), platform::ToPixels(8460));
 
@@ -84,11 +88,8 @@ FrmMain::FrmMain() {
     imgPlay = hotZone(this, TwipsRect(5970, 5400, 405, 255), t::PlayTip);
     imgMenu = hotZone(this, TwipsRect(1620, 5400, 255, 270), t::MenuTip);
     imgExit = hotZone(this, TwipsRect(7590, 5400, 255, 270), t::ExitTip);
-    const qreal ratio = devicePixelRatioF();
-    imgMenu->setPicture(
-        skin::Picture(QStringLiteral("menu_button"), skin::ButtonPictureSize, ratio));
-    imgExit->setPicture(
-        skin::Picture(QStringLiteral("exit_button"), skin::ButtonPictureSize, ratio));
+    imgMenu->setPicture(skin::Source(QStringLiteral("menu_button"), skin::ButtonPictureSize));
+    imgExit->setPicture(skin::Source(QStringLiteral("exit_button"), skin::ButtonPictureSize));
 
     mdpMain = player::CreatePlayer(this);
     mdpMain->setGeometry(TwipsRect(1620, 630, 6225, 4695));
@@ -160,8 +161,10 @@ void FrmMain::ApplyWindowRegion() {
 void FrmMain::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.fillRect(rect(), Ground);
-    painter.drawPixmap(0, 0,
-                       skin::Picture(QStringLiteral("face"), skin::FaceSize, devicePixelRatioF()));
+    // Drawn from the SVG for the ratio of the surface, so a move to a screen of another scale
+    // gets a face of its own instead of a resampled one.
+    painter.drawPixmap(QPointF(0, 0), skin::Picture(QStringLiteral("face"), skin::FaceSize,
+                                                    platform::PaintRatio(painter)));
     painter.setPen(LineColour);
     for (const TwipsLine& line : FaceLines)
         painter.drawLine(platform::ToPixels(line.x1), platform::ToPixels(line.y1),
@@ -173,6 +176,15 @@ void FrmMain::mousePressEvent(QMouseEvent* event) {
     const int shift = platform::ShiftOf(event->modifiers());
     const QPointF at = event->position() * double(platform::TwipsPerPixel);
     platform::Dispatch([&] { Form_MouseDown(button, shift, float(at.x()), float(at.y())); });
+}
+
+// The menu key opens the command menu, so the menu and its access keys can be reached without
+// a mouse; a right-button press already opened it in mousePressEvent.
+void FrmMain::contextMenuEvent(QContextMenuEvent* event) {
+    if (event->reason() != QContextMenuEvent::Keyboard)
+        return;
+    event->accept();
+    platform::Dispatch([] { platform::PopupMenu(*frmMenu().mnuMain); });
 }
 
 void FrmMain::Form_MouseDown(int button, int, float, float) {

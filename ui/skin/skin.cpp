@@ -1,9 +1,9 @@
 #include "ui/skin/skin.h"
 
-#include <QGuiApplication>
+#include "platform/controls.h"
+
 #include <QHash>
 #include <QPainter>
-#include <QScreen>
 #include <QSvgRenderer>
 
 namespace skin {
@@ -11,11 +11,6 @@ namespace {
 
 QString sourceOf(const QString& name) {
     return QStringLiteral(":/skin/%1.svg").arg(name);
-}
-
-qreal screenRatio() {
-    const QScreen* screen = QGuiApplication::primaryScreen();
-    return screen ? screen->devicePixelRatio() : 1.0;
 }
 
 } // namespace
@@ -46,9 +41,22 @@ QImage FaceImage() {
     return Picture(QStringLiteral("face"), FaceSize, 1.0).toImage();
 }
 
-QCursor HandCursor() {
-    const qreal ratio = screenRatio();
-    return QCursor(Picture(QStringLiteral("hand_cursor"), QSize(32, 32), ratio), 12, 1);
+std::function<QPixmap(QSize, qreal)> Source(const QString& name, QSize ownSize) {
+    return [name, ownSize](QSize size, qreal ratio) {
+        return Picture(name, size.isValid() ? size : ownSize, ratio);
+    };
+}
+
+// Every clickable control shares one pointer per ratio: making a cursor from a picture converts
+// it into masks, which a dozen controls need not do each.
+QCursor HandCursor(qreal devicePixelRatio) {
+    static QHash<qreal, QCursor> made;
+    if (const auto found = made.constFind(devicePixelRatio); found != made.constEnd())
+        return *found;
+    const QCursor hand = platform::MakeCursor(
+        Picture(QStringLiteral("hand_cursor"), QSize(32, 32), devicePixelRatio), HandHotSpot);
+    made.insert(devicePixelRatio, hand);
+    return hand;
 }
 
 // The SVG icon engine paints each size on demand, so start-up renders nothing it does not show.

@@ -3,7 +3,10 @@
 #include <QCursor>
 #include <QIcon>
 #include <QPixmap>
+#include <QPoint>
 #include <QSize>
+
+#include <functional>
 
 namespace skin {
 
@@ -13,8 +16,14 @@ QPixmap Picture(const QString& name, QSize logicalSize, qreal devicePixelRatio);
 // The skin's face picture at 1x, as the outline is made from it.
 QImage FaceImage();
 
-// The pointing hand over every clickable zone: 32 x 32 with its hot spot at (12, 1).
-QCursor HandCursor();
+// A picture source for the controls: the named picture drawn for the logical size asked for,
+// or at `ownSize` when none is asked for.
+std::function<QPixmap(QSize, qreal)> Source(const QString& name, QSize ownSize);
+
+// The pointing hand over every clickable zone: 32 x 32 logical pixels with its hot spot at the
+// tip of the finger, drawn for a device pixel ratio.
+QCursor HandCursor(qreal devicePixelRatio);
+inline constexpr QPoint HandHotSpot{12, 1};
 // The program's icon, for the windows and the tray.
 QIcon ProgramIcon();
 
