@@ -1,11 +1,14 @@
 #include "platform/window_move.h"
 
 #include <QApplication>
+#include <QCoreApplication>
 #include <QMouseEvent>
 #include <QPointer>
 #include <QTimer>
 #include <QWidget>
 #include <QWindow>
+
+#include <optional>
 
 #ifdef VEVEDOVODO_HAVE_XCB
 #include <QGuiApplication>
@@ -18,12 +21,43 @@
 namespace platform {
 namespace {
 
+// Where the left button last went down, as the window system reported it. The move starts from
+// there: the handler that asks for it may run a little late, after the pointer has gone on.
+class PressTracker final : public QObject {
+public:
+    using QObject::QObject;
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::MouseButtonPress) {
+            const auto* press = static_cast<QMouseEvent*>(event);
+            if (press->button() == Qt::LeftButton)
+                lastPress = press->globalPosition().toPoint();
+        }
+        return false;
+    }
+    std::optional<QPoint> lastPress;
+};
+
+PressTracker*& pressTracker() {
+    static PressTracker* tracker = nullptr;
+    return tracker;
+}
+
+void trackPresses() {
+    pressTracker() = new PressTracker(QCoreApplication::instance());
+    QCoreApplication::instance()->installEventFilter(pressTracker());
+}
+Q_COREAPP_STARTUP_FUNCTION(trackPresses)
+
+QPoint pressPosition() {
+    const PressTracker* tracker = pressTracker();
+    return tracker && tracker->lastPress ? *tracker->lastPress : QCursor::pos();
+}
+
 // Follows the pointer where the window system will not move the window itself (no window
 // manager): the window keeps its offset to the pointer until the left button is released.
 class PointerMove final : public QObject {
 public:
-    PointerMove(QWidget& window, QPoint pointer)
-        : window_(&window), offset_(pointer - window.frameGeometry().topLeft()) {
+    PointerMove(QWidget& window, QPoint offset) : window_(&window), offset_(offset) {
         qApp->installEventFilter(this);
     }
 
@@ -121,12 +155,18 @@ void guardX11Move(QWidget&) {}
 void BeginWindowMove(QWidget& window) {
     if (!(QGuiApplication::mouseButtons() & Qt::LeftButton))
         return;
+    // The window keeps the offset to the pointer that it had at the press; first it catches up
+    // with whatever the pointer did before we got here.
+    const QPoint offset = pressPosition() - window.frameGeometry().topLeft();
+    const QPoint pointer = QCursor::pos();
+    if (pointer - offset != window.frameGeometry().topLeft())
+        window.move(pointer - offset);
     QWindow* handle = window.windowHandle();
     if (handle && handle->startSystemMove()) {
         guardX11Move(window);
         return;
     }
-    new PointerMove(window, QCursor::pos());
+    new PointerMove(window, offset);
 }
 
 } // namespace platform

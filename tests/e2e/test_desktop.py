@@ -1,8 +1,8 @@
 """The program on a desktop with a window manager and a tray host: its tray icon sits in the tray,
 brings the hidden main window back with a left click and opens the command menu with a right one,
 and goes away at exit with the process; the main window is shaped by the outline file, not a
-rectangle, also at twice the scale; a drag on its face moves it by the drag's distance, with and
-without a window manager; the link labels and the about button hand the right addresses and the
+rectangle, also at twice the scale; a drag on its face, and on the channel list's frame, moves
+that window by the drag's distance, with and without a window manager; the link labels and the about button hand the right addresses and the
 read-me to the desktop."""
 
 import struct
@@ -19,6 +19,7 @@ REGION_FILE = harness.build_dir() / "backbmp.rgn"
 README = harness.build_dir() / "readme.txt"
 WEB = "http://www.tavro.example"
 FREE_FACE_SPOT = (100, 470)  # on the notebook's deck: face, no control
+LIST_FRAME_SPOT = (100, 290)  # the channel list's frame, below the rows, left of the buttons
 HIDE_KEYS = ["h", "Left", "h", "Return"]
 
 
@@ -185,30 +186,45 @@ def test_the_main_window_is_shaped_by_the_outline_at_every_scale():
                 session.close()
 
 
-def drag_moves_the_window(window_manager):
+def drag_and_expect(desktop, window, spot, distance):
+    x, y, _, _ = desktop.geometry(window)
+    begin = (x + spot[0], y + spot[1])
+    harness.drag(desktop, begin, (begin[0] + distance[0], begin[1] + distance[1]))
+    want = (x + distance[0], y + distance[1])
+    wait_for(lambda: desktop.geometry(window)[:2] == want, 5,
+             what=f"the window moved from {(x, y)} to {want}, "
+                  f"is at {desktop.geometry(window)[:2]}")
+    return want
+
+
+def drag_moves_the_windows(window_manager):
     with harness.Desktop(window_manager=window_manager) as desktop:
-        _, main = start(desktop)
-        x, y, _, _ = desktop.geometry(main)
-        begin = (x + FREE_FACE_SPOT[0], y + FREE_FACE_SPOT[1])
-        distance = (-150, 90)
-        harness.drag(desktop, begin, (begin[0] + distance[0], begin[1] + distance[1]))
-        want = (x + distance[0], y + distance[1])
-        wait_for(lambda: desktop.geometry(main)[:2] == want, 5,
-                 what=f"the window moved from {(x, y)} to {want}, "
-                      f"is at {desktop.geometry(main)[:2]}")
-        # A plain left click afterwards neither moves it nor leaves a move going.
-        desktop.click(*begin)
-        desktop.xdotool("mousemove", "--sync", begin[0] + 40, begin[1] + 40)
+        process, main = start(desktop)
+        moved_to = drag_and_expect(desktop, main, FREE_FACE_SPOT, (-150, 90))
+        # A plain left click afterwards neither moves it nor leaves a move going. (Not where the
+        # drag ended: xdotool's synchronous move waits long for a pointer that is there already.)
+        x, y = moved_to
+        desktop.click(x + FREE_FACE_SPOT[0] + 20, y + FREE_FACE_SPOT[1] + 10)
+        desktop.xdotool("mousemove", "--sync", x + FREE_FACE_SPOT[0] + 60,
+                        y + FREE_FACE_SPOT[1] + 50)
         time.sleep(0.3)
-        check(desktop.geometry(main)[:2] == want, "no move without a held button")
+        check(desktop.geometry(main)[:2] == moved_to, "no move without a held button")
+
+        # The channel list, shown by its caption label, moves by its frame.
+        desktop.click(x + 130 + 60, y + 364 + 7)
+        lists = wait_for(lambda: [w for w in harness.windows_of(desktop, process.pid)
+                                  if desktop.geometry(w)[2:] == (415, 313)], 10,
+                         what="the channel list window")
+        drag_and_expect(desktop, lists[0], LIST_FRAME_SPOT, (120, -70))
+        check(desktop.geometry(main)[:2] == moved_to, "the main window stays where it was")
 
 
-def test_a_drag_on_the_face_moves_the_window_under_openbox():
-    drag_moves_the_window(window_manager=True)
+def test_a_drag_on_the_face_moves_the_windows_under_openbox():
+    drag_moves_the_windows(window_manager=True)
 
 
-def test_a_drag_on_the_face_moves_the_window_without_a_window_manager():
-    drag_moves_the_window(window_manager=False)
+def test_a_drag_on_the_face_moves_the_windows_without_a_window_manager():
+    drag_moves_the_windows(window_manager=False)
 
 
 def test_link_labels_and_about_hand_their_addresses_to_the_desktop():
@@ -239,7 +255,7 @@ if __name__ == "__main__":
     harness.run_tests([
         test_tray_icon_brings_back_the_window_opens_the_menu_and_goes_at_exit,
         test_the_main_window_is_shaped_by_the_outline_at_every_scale,
-        test_a_drag_on_the_face_moves_the_window_under_openbox,
-        test_a_drag_on_the_face_moves_the_window_without_a_window_manager,
+        test_a_drag_on_the_face_moves_the_windows_under_openbox,
+        test_a_drag_on_the_face_moves_the_windows_without_a_window_manager,
         test_link_labels_and_about_hand_their_addresses_to_the_desktop,
     ])

@@ -149,6 +149,26 @@ TEST_F(TrayTest, TheTipFollowsEveryStationOfTheCatalogueWhole) {
     EXPECT_EQ(stations, 87);
 }
 
+// What the desktop's tray shows as the tip: the field's bytes up to the NUL, read as code page
+// 936; bytes that are no character there show as U+FFFD instead of ending the text.
+TEST(TrayTipField, TheDesktopReadsTheFieldUpToItsNul) {
+    const struct Case {
+        QByteArray field;
+        QString shown;
+    } cases[] = {
+        {TitleGbk + '\0' + QByteArray(50, ' '), QStringLiteral("Tavro网络电视")},
+        {QByteArray(64, 'a'), QString(64, u'a')}, // no NUL: the field ends it
+        {QByteArray("\0after", 6), QString()},
+        {ChannelGbk + "\xc6", QStringLiteral("频道：\uFFFD")}, // half a character at the end
+        {QByteArray("a\xff\xff"
+                    "b"),
+         QStringLiteral("a\uFFFD\uFFFDb")},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(platform::FromAnsiCodePage(c.field.constData(), c.field.size()), c.shown)
+            << c.field.toHex().constData();
+}
+
 // A window of our own whose earlier procedure records what reaches it.
 class HookForm : public platform::Form {};
 platform::FormSlot<HookForm> hookSlot;
