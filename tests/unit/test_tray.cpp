@@ -306,11 +306,12 @@ TEST_F(TrayMainWindowTest, ExitRemovesTheIconFirstThenUnloadsMenuListAndMain) {
             snapshot();
     };
     shell->onOpen = [&](const QString&) { snapshot(); };
-    for (auto [form, name] : {std::pair<QObject*, const char*>{&frmMenu(), "frmMenu"},
-                              {&frmList(), "frmList"},
-                              {&main, "frmMain"}})
-        QObject::connect(form, &QObject::destroyed,
-                         [name] { Journal::get().add(QStringLiteral("gone ") + name); });
+    for (const auto& watched : {std::pair<QObject*, const char*>{&frmMenu(), "frmMenu"},
+                                {&frmList(), "frmList"},
+                                {&main, "frmMain"}})
+        QObject::connect(watched.first, &QObject::destroyed, [name = watched.second] {
+            Journal::get().add(QStringLiteral("gone ") + name);
+        });
     Journal::get().entries.clear();
 
     frmMenu().mnuExit_Click();
