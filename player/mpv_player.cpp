@@ -120,6 +120,9 @@ void MpvPlayer::connectEngine() {
                 break;
             case Engine::Property::IdleActive:
                 tracker_.idleChanged(value, time);
+                // Nothing plays any more: the last picture must not stay as if it did.
+                if (value)
+                    clearPictures();
                 break;
             case Engine::Property::Seekable:
                 tracker_.seekableChanged(value);
@@ -242,6 +245,12 @@ void MpvPlayer::setFullScreen(bool on) {
 
 bool MpvPlayer::fullScreen() const {
     return fullScreen_;
+}
+
+void MpvPlayer::clearPictures() {
+    view_->update();
+    if (fullScreenWindow_)
+        fullScreenWindow_->view()->update();
 }
 
 void MpvPlayer::showMenu(const QPoint& globalPos) {

@@ -207,6 +207,23 @@ def test_plays_http_and_rtsp_and_full_screen_comes_back(desktop, results):
             check(host.query().startswith("fullscreen 0"), "full screen is off")
             check(desktop.geometry(host.window) == before, "the window is where it was")
 
+            # The bar's own button, at its right end, does the same both ways.
+            left, top = host.player_area()
+            desktop.click(left + PLAYER_SIZE[0] - 12, top + PLAYER_SIZE[1] - 12)
+            wait_for(lambda: desktop.find_windows(FULL_SCREEN_TITLE), 10,
+                     what="full screen by the bar's button")
+            desktop.click(width - 12, height - 12)
+            wait_for(lambda: not desktop.find_windows(FULL_SCREEN_TITLE), 10,
+                     what="full screen left by the bar's button")
+            check(desktop.geometry(host.window) == before, "the window is where it was")
+
+            # A right click over the video opens the player's own menu; Esc closes it.
+            shown = set(desktop.find_windows(".*"))
+            desktop.click(x + w // 2, y + h // 2, button=3)
+            wait_for(lambda: set(desktop.find_windows(".*")) - shown, 5, what="the player's menu")
+            desktop.xdotool("key", "Escape")
+            wait_for(lambda: not set(desktop.find_windows(".*")) - shown, 5, what="menu closed")
+
             # The same engine takes the next address: RTSP.
             since = host.open(rtsp.url())
             sent = time.monotonic()
@@ -227,7 +244,10 @@ def test_dead_addresses_end_in_error_in_bounded_time(desktop, results):
     with streams.SilentServer() as silent, streams.HttpServer(clip.parent) as http, \
             contextlib.ExitStack() as stack:
         closed = streams.closed_port()
-        host = stack.enter_context(Host(desktop))
+        # The failures replace a stream that plays: its picture must not stay behind.
+        host = stack.enter_context(Host(desktop, http.url(clip.name)))
+        host.wait(is_state(3), 15, "HTTP playing")
+        wait_colour(desktop, video_box(host), streams.HTTP_COLOUR, 10, "the HTTP picture")
         for name, url in [("closed port http", f"http://127.0.0.1:{closed}/live.ts"),
                           ("closed port rtsp", f"rtsp://127.0.0.1:{closed}/live"),
                           ("closed port mms", f"mms://127.0.0.1:{closed}/live")]:
@@ -237,6 +257,7 @@ def test_dead_addresses_end_in_error_in_bounded_time(desktop, results):
             results[f"{name}: to Error (s)"] = round(host.arrival(is_error, since) - sent, 2)
             check(host.query(), "the host still answers")
         check("status 无法打开: 连接被拒绝" in host.texts(), "the bar says why")
+        wait_colour(desktop, video_box(host), (0, 0, 0), 5, "no picture left after a failure")
 
         # Silent servers take longest; three hosts wait at the same time.
         slow = [("silent http", f"http://127.0.0.1:{silent.port}/live.ts"),

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 namespace {
 
 using player::AddressKind;
@@ -15,6 +17,11 @@ struct AddressCase {
     QString fallback;
     bool network;
 };
+
+// Test names show the case's name rather than its bytes.
+void PrintTo(const AddressCase& c, std::ostream* out) {
+    *out << c.name;
+}
 
 class PlayerAddress : public ::testing::TestWithParam<AddressCase> {};
 
