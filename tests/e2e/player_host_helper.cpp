@@ -1,7 +1,8 @@
 // Hosts one player control the way the main window does, for the end-to-end tests: a window with
-// a shaped outline and the player at 415 x 313, the address from argv[1], and a few commands on
-// standard input. Every notification and every change of the bar's text goes to standard output
-// as "<milliseconds> <what>".
+// a shaped outline and the player at 415 x 313, the address from argv[1] (argv[2] "hidden" keeps
+// the player hidden), and a few commands on standard input: url TEXT, urlhex HEX, play, pause,
+// fullscreen 0|1, visible 0|1, query, quit. Every notification and every change of the bar's text
+// goes to standard output as "<milliseconds> <what>".
 
 #include "player/player_control.h"
 
@@ -60,7 +61,10 @@ int main(int argc, char** argv) {
     });
     statusWatch.start(50);
 
+    // "hidden" after the address starts with the player hidden, as the main window has it.
     host.show();
+    if (argc > 2 && qstrcmp(argv[2], "hidden") == 0)
+        control->hide();
     if (argc > 1)
         control->setURL(QString::fromUtf8(argv[1]));
     Say(QStringLiteral("ready %1").arg(host.winId()));
@@ -92,6 +96,8 @@ int main(int argc, char** argv) {
                 control->controls().pause();
             else if (verb == "fullscreen")
                 control->setFullScreen(rest == "1");
+            else if (verb == "visible")
+                control->setVisible(rest == "1");
             else if (verb == "query")
                 Say(QStringLiteral("fullscreen %1 url-length %2")
                         .arg(control->fullScreen() ? 1 : 0)

@@ -26,8 +26,8 @@ class Host:
 
     count = 0
 
-    def __init__(self, desktop, url=None):
-        argv = [str(HELPER)] + ([url] if url is not None else [])
+    def __init__(self, desktop, url=None, hidden=False):
+        argv = [str(HELPER)] + ([url] if url is not None else []) + (["hidden"] if hidden else [])
         Host.count += 1
         self.log = desktop.scratch / f"host-{Host.count}.log"
         with open(self.log, "wb") as log:
@@ -239,6 +239,23 @@ def test_plays_http_and_rtsp_and_full_screen_comes_back(desktop, results):
             check(host.process.wait(10) == 0, "the host exits with status 0")
 
 
+def test_plays_while_hidden_and_shows_the_picture_once_visible(desktop, results):
+    # The main window keeps its player hidden until the first play command, and a file dropped
+    # before that already plays: the video must appear as soon as the player is shown.
+    clip = streams.make_clip()
+    with streams.HttpServer(clip.parent) as http, \
+            Host(desktop, http.url(clip.name), hidden=True) as host:
+        host.wait(is_state(3), 15, "playing while hidden")
+        check(not near(average_colour(desktop, video_box(host), desktop.scratch),
+                       streams.HTTP_COLOUR), "a hidden player shows nothing")
+        host.send("visible 1")
+        shown = time.monotonic()
+        results["shown after playing hidden: picture after (s)"] = round(
+            wait_colour(desktop, video_box(host), streams.HTTP_COLOUR, 10, "the picture")
+            - shown, 2)
+        check(not any(is_error(t) for t in host.texts()), "no error on the way")
+
+
 def test_dead_addresses_end_in_error_in_bounded_time(desktop, results):
     clip = streams.make_clip()
     with streams.SilentServer() as silent, streams.HttpServer(clip.parent) as http, \
@@ -315,6 +332,7 @@ def test_hostile_addresses_never_crash_or_hang(desktop, results):
 
 def main():
     tests = [test_plays_http_and_rtsp_and_full_screen_comes_back,
+             test_plays_while_hidden_and_shows_the_picture_once_visible,
              test_dead_addresses_end_in_error_in_bounded_time,
              test_hostile_addresses_never_crash_or_hang]
     passed = failed = 0
