@@ -4,6 +4,7 @@
 
 #include <QByteArray>
 #include <QMetaObject>
+#include <QPointer>
 
 #include <clocale>
 #include <vector>
@@ -101,6 +102,8 @@ void Engine::drain() {
     drainQueued_ = false;
     if (!handle_)
         return;
+    // A handler of these signals may destroy the player and with it this engine.
+    const QPointer<Engine> alive(this);
     for (int handled = 0; handled < EventsPerTurn; ++handled) {
         const mpv_event* event = mpv_wait_event(handle_, 0);
         if (!event || event->event_id == MPV_EVENT_NONE) {
@@ -108,6 +111,8 @@ void Engine::drain() {
             return;
         }
         dispatch(*event);
+        if (!alive)
+            return;
     }
     if (!drainQueued_.exchange(true))
         QMetaObject::invokeMethod(this, &Engine::drain, Qt::QueuedConnection);
@@ -154,8 +159,15 @@ void Engine::dispatch(const mpv_event& event) {
     case MPV_EVENT_PROPERTY_CHANGE: {
         const auto* change = static_cast<const mpv_event_property*>(event.data);
         const auto property = static_cast<Property>(event.reply_userdata);
-        if (!change || !change->data)
+        if (!change)
             return;
+        if (change->format == MPV_FORMAT_NONE || !change->data) {
+            // A flag that went unavailable (nothing loaded) reads as off.
+            for (const Observed& observed : ObservedProperties)
+                if (observed.property == property && observed.format == MPV_FORMAT_FLAG)
+                    emit flagChanged(property, false);
+            return;
+        }
         if (change->format == MPV_FORMAT_FLAG)
             emit flagChanged(property, *static_cast<const int*>(change->data) != 0);
         else if (change->format == MPV_FORMAT_DOUBLE)

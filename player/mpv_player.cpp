@@ -189,6 +189,7 @@ void MpvPlayer::forEachBar(const std::function<void(ControlBar*)>& apply) {
 void MpvPlayer::setURL(const QString& url) {
     url_ = url;
     lastShownSecond_ = -1;
+    duration_ = 0;
     track([&](qint64 time) { tracker_.open(url, time); });
 }
 
@@ -209,14 +210,14 @@ void MpvPlayer::setFullScreen(bool on) {
             return;
         if (!fullScreenWindow_) {
             fullScreenWindow_ = std::make_unique<FullScreenWindow>();
-            FullScreenWindow* window = fullScreenWindow_.get();
-            connect(window, &FullScreenWindow::leaveRequested, this,
+            FullScreenWindow* full = fullScreenWindow_.get();
+            connect(full, &FullScreenWindow::leaveRequested, this,
                     [this] { setFullScreen(false); });
-            connectView(window->view());
-            connectBar(window->bar());
-            route_->addView(window->view());
-            window->bar()->setVolume(volume_);
-            window->bar()->setMuted(muted_);
+            connectView(full->view());
+            connectBar(full->bar());
+            route_->addView(full->view());
+            full->bar()->setVolume(volume_);
+            full->bar()->setMuted(muted_);
         }
         ControlBar* bar = fullScreenWindow_->bar();
         bar->setStatus(tracker_.status());
@@ -227,13 +228,11 @@ void MpvPlayer::setFullScreen(bool on) {
             window()->screen() ? window()->screen() : QGuiApplication::primaryScreen();
         fullScreenWindow_->showOn(screen ? screen->geometry() : QRect(0, 0, 1024, 768));
         route_->showOn(fullScreenWindow_->view());
-        bar_->setFullScreenShown(true);
         return;
     }
     fullScreen_ = false;
     route_->showOn(view_);
     fullScreenWindow_->hide();
-    bar_->setFullScreenShown(false);
     // The main window was never touched: its place, shape and visibility are as they were. Only
     // the keyboard goes back to it.
     QWidget* main = window();

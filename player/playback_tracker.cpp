@@ -32,6 +32,7 @@ void PlaybackTracker::open(const QString& url, qint64 now) {
     expanded_ = false;
     endPending_ = false;
     seekable_ = false;
+    cachePaused_ = false;
     bufferPercent_ = 0;
     lastTime_ = -1;
 
