@@ -1,8 +1,8 @@
 // Hosts one player control the way the main window does, for the end-to-end tests: a window with
 // a shaped outline and the player at 415 x 313, the address from argv[1] (argv[2] "hidden" keeps
 // the player hidden), and a few commands on standard input: url TEXT, urlhex HEX, play, pause,
-// fullscreen 0|1, visible 0|1, query, quit. Every notification and every change of the bar's text
-// goes to standard output as "<milliseconds> <what>".
+// fullscreen 0|1, visible 0|1, onerror URL, query, quit. Every notification and every change of the
+// bar's text goes to standard output as "<milliseconds> <what>".
 
 #include "player/player_control.h"
 
@@ -16,6 +16,7 @@
 
 #include <cstdio>
 #include <unistd.h>
+#include <utility>
 
 namespace {
 
@@ -46,7 +47,13 @@ int main(int argc, char** argv) {
     control->setGeometry(30, 30, 415, 313);
     QObject::connect(control, &player::PlayerControl::PlayStateChange,
                      [](int state) { Say(QStringLiteral("state %1").arg(state)); });
-    QObject::connect(control, &player::PlayerControl::Error, [] { Say(QStringLiteral("error")); });
+    // "onerror URL": the next Error handler sets a new address from inside the notification.
+    QString nextOnError;
+    QObject::connect(control, &player::PlayerControl::Error, [&] {
+        Say(QStringLiteral("error"));
+        if (!nextOnError.isEmpty())
+            control->setURL(std::exchange(nextOnError, QString()));
+    });
 
     // The bar's text is the player's own; it is read off the widget the way a person reads it.
     auto* status = control->findChild<QLabel*>(QStringLiteral("playerStatus"));
@@ -96,6 +103,8 @@ int main(int argc, char** argv) {
                 control->controls().pause();
             else if (verb == "fullscreen")
                 control->setFullScreen(rest == "1");
+            else if (verb == "onerror")
+                nextOnError = QString::fromUtf8(rest);
             else if (verb == "visible")
                 control->setVisible(rest == "1");
             else if (verb == "query")

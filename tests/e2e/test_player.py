@@ -294,9 +294,15 @@ def test_dead_addresses_end_in_error_in_bounded_time(desktop, results):
             check(any(t.startswith("status 无法打开") for t in other.texts()),
                   f"{name}: the bar says it failed")
 
-        # After all that, the next channel plays normally.
-        since = host.open(http.url(clip.name))
+        # After all that, the next channel plays normally, even when its address is set from
+        # inside the Error notification of a failing one.
+        since = host.mark()
+        host.send("onerror " + http.url(clip.name))
+        host.open(f"http://127.0.0.1:{closed}/live.ts")
         host.wait(is_state(3), 15, "a good address playing after the failures", since)
+        states = [text for text in host.texts(since) if text.startswith("state ")]
+        check(states.index("state 1") < states.index("state 9") and states[-1] == "state 3",
+              f"the failure is told before the new address: {states}")
         wait_colour(desktop, video_box(host), streams.HTTP_COLOUR, 10, "the picture")
         host.send("quit")
         check(host.process.wait(10) == 0, "the host exits with status 0")
