@@ -300,8 +300,9 @@ def test_dead_addresses_end_in_error_in_bounded_time(desktop, results):
         host.send("onerror " + http.url(clip.name))
         host.open(f"http://127.0.0.1:{closed}/live.ts")
         host.wait(is_state(3), 15, "a good address playing after the failures", since)
-        states = [text for text in host.texts(since) if text.startswith("state ")]
-        check(states.index("state 1") < states.index("state 9") and states[-1] == "state 3",
+        after = host.texts(since)
+        states = [text for text in after[after.index("error"):] if text.startswith("state ")]
+        check(states[:2] == ["state 1", "state 9"] and states[-1] == "state 3",
               f"the failure is told before the new address: {states}")
         wait_colour(desktop, video_box(host), streams.HTTP_COLOUR, 10, "the picture")
         host.send("quit")
