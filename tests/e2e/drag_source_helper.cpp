@@ -57,6 +57,12 @@ protected:
             carried->setText(text_);
         auto* drag = new QDrag(this);
         drag->setMimeData(carried);
+        // Tells the test what the target under the pointer answers, so that it releases the
+        // button only once the answer has arrived.
+        connect(drag, &QDrag::actionChanged, this, [](Qt::DropAction action) {
+            std::printf("target %s\n", action == Qt::IgnoreAction ? "refuses" : "accepts");
+            std::fflush(stdout);
+        });
         const Qt::DropAction done = drag->exec(Qt::CopyAction | Qt::LinkAction | Qt::MoveAction);
         const bool taken = done != Qt::IgnoreAction;
         std::printf("dropped %s\n", taken ? "copy" : "none");

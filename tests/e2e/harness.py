@@ -33,13 +33,6 @@ def wait_for(predicate, timeout, interval=0.05, what="condition"):
         time.sleep(interval)
 
 
-def _free_display():
-    for number in range(90, 190):
-        if not Path(f"/tmp/.X11-unix/X{number}").exists() and not Path(f"/tmp/.X{number}-lock").exists():
-            return number
-    raise RuntimeError("no free X display number")
-
-
 class Desktop:
     def __init__(self, width=1280, height=1024, tray=False, window_manager=True, extra_env=None):
         self.size = (width, height)
@@ -50,6 +43,14 @@ class Desktop:
 
     # -- life cycle -------------------------------------------------------------------------
     def __enter__(self):
+        try:
+            return self._set_up()
+        except BaseException:
+            # Whatever had started is ended: a desktop that failed to come up leaves nothing.
+            self.__exit__(None, None, None)
+            raise
+
+    def _set_up(self):
         self.scratch = Path(tempfile.mkdtemp(prefix="vevedovodo-e2e-"))
         runtime = self.scratch / "runtime"
         runtime.mkdir(mode=0o700)
@@ -63,12 +64,10 @@ class Desktop:
         opener.write_text(STAND_IN_OPENER.format(log=self.opened_log))
         opener.chmod(0o755)
 
-        self.display = _free_display()
         self.env = dict(os.environ)
         for noisy in ("WAYLAND_DISPLAY", "QT_QPA_PLATFORM", "SESSION_MANAGER", "DBUS_SESSION_BUS_ADDRESS"):
             self.env.pop(noisy, None)
         self.env.update({
-            "DISPLAY": f":{self.display}",
             "XDG_RUNTIME_DIR": str(runtime),
             "HOME": str(home),
             "PATH": f"{stand_in}:{os.environ.get('PATH', '/usr/bin:/bin')}",
@@ -78,19 +77,34 @@ class Desktop:
         })
         self.env.update(self.extra_env)
         width, height = self.size
-        self._start(["Xvfb", f":{self.display}", "-screen", "0", f"{width}x{height}x24",
-                     "-nolisten", "tcp", "-noreset"])
-        wait_for(lambda: Path(f"/tmp/.X11-unix/X{self.display}").exists(), 10, what="Xvfb")
+        # Xvfb picks a free display number itself and tells it when it is ready: two desktops
+        # started at the same moment (tests run side by side) never share a server.
+        self.display = self._start_server(["Xvfb", "-screen", "0", f"{width}x{height}x24",
+                                           "-nolisten", "tcp", "-noreset"])
+        self.env["DISPLAY"] = f":{self.display}"
         wait_for(lambda: self.run(["xdpyinfo"], check=False).returncode == 0, 10, what="X server")
         if self.window_manager:
             self._start(["openbox", "--sm-disable"])
             wait_for(self._wm_running, 10, what="openbox")
         if self.tray:
-            self._start(["trayer", "--edge", "top", "--align", "right", "--widthtype", "pixel",
-                         "--width", "120", "--height", "32", "--transparent", "false",
-                         "--SetDockType", "true"])
-            wait_for(lambda: self.find_windows("panel", by="classname"), 10, what="trayer")
+            self._start_tray()
         return self
+
+    def _start_tray(self, attempts=3):
+        # Now and then (about one start in thirty) trayer's panel is created but never mapped
+        # while openbox settles; a second start of trayer has always shown it.
+        for attempt in range(attempts):
+            trayer = self._start(["trayer", "--edge", "top", "--align", "right", "--widthtype",
+                                  "pixel", "--width", "120", "--height", "32", "--transparent",
+                                  "false", "--SetDockType", "true"])
+            try:
+                wait_for(lambda: self.find_windows("panel", by="classname"), 5, what="trayer")
+                return
+            except TimeoutError:
+                trayer.terminate()
+                trayer.wait(5)
+                if attempt == attempts - 1:
+                    raise
 
     def __exit__(self, *exc):
         for process in reversed(self.processes):
@@ -109,6 +123,29 @@ class Desktop:
                                    stderr=subprocess.DEVNULL, start_new_session=True, **kwargs)
         self.processes.append(process)
         return process
+
+    def _start_server(self, argv, timeout=10):
+        import select
+        reader, writer = os.pipe()
+        try:
+            self._start([*argv, "-displayfd", str(writer)], pass_fds=(writer,))
+            os.close(writer)
+            writer = -1
+            number = b""
+            deadline = time.monotonic() + timeout
+            while not number.endswith(b"\n"):
+                left = deadline - time.monotonic()
+                if left <= 0 or not select.select([reader], [], [], left)[0]:
+                    raise TimeoutError(f"Xvfb did not start within {timeout}s")
+                chunk = os.read(reader, 16)
+                if not chunk:
+                    raise RuntimeError("Xvfb ended before it took a display")
+                number += chunk
+            return int(number)
+        finally:
+            os.close(reader)
+            if writer >= 0:
+                os.close(writer)
 
     def _wm_running(self):
         out = self.run(["xprop", "-root", "_NET_SUPPORTING_WM_CHECK"], check=False).stdout
@@ -156,8 +193,16 @@ class Desktop:
         return self.run(["xdotool", *map(str, args)])
 
     def click(self, x, y, button=1):
-        self.xdotool("mousemove", "--sync", x, y)
+        self.move_pointer(x, y)
         self.xdotool("click", button)
+
+    def move_pointer(self, x, y):
+        # xdotool's --sync waits for the pointer to move, which it never does when it is there
+        # already: that wait would end only after xdotool's own 15 s.
+        out = self.run(["xdotool", "getmouselocation", "--shell"], check=False).stdout
+        where = dict(line.split("=", 1) for line in out.split() if "=" in line)
+        if (where.get("X"), where.get("Y")) != (str(x), str(y)):
+            self.xdotool("mousemove", "--sync", x, y)
 
     def screenshot(self, path, window="root"):
         self.run(["import", "-window", str(window), str(path)])
@@ -232,18 +277,24 @@ def share_of_colour(desktop, rect, colour, tolerance=40):
     return near / total if total else 0.0
 
 
-def drag(desktop, start, end, steps=12):
+def drag(desktop, start, end, ready=None, timeout=3, steps=12):
     """A left-button drag with the pointer, as a person makes it: press at start, move there in
-    steps, release at end."""
-    desktop.xdotool("mousemove", "--sync", *start)
+    steps, release at end. With ready, the pointer lingers over the end (moving a pixel now and
+    then, so the source asks the target again) until ready() is true or timeout s have passed."""
+    desktop.move_pointer(*start)
     desktop.xdotool("mousedown", 1)
     time.sleep(0.2)
     (x0, y0), (x1, y1) = start, end
     for step in range(1, steps + 1):
-        desktop.xdotool("mousemove", "--sync", x0 + (x1 - x0) * step // steps,
-                        y0 + (y1 - y0) * step // steps)
+        desktop.move_pointer(x0 + (x1 - x0) * step // steps, y0 + (y1 - y0) * step // steps)
         time.sleep(0.05)
-    time.sleep(0.3)
+    deadline = time.monotonic() + timeout
+    wiggle = 0
+    while ready is not None and not ready() and time.monotonic() < deadline:
+        wiggle ^= 1
+        desktop.move_pointer(x1 + wiggle, y1)
+        time.sleep(0.1)
+    time.sleep(0.2)
     desktop.xdotool("mouseup", 1)
 
 
@@ -314,6 +365,6 @@ def read_line(process, timeout):
             raise TimeoutError(f"no line from process {process.pid} within {timeout}s")
         byte = os.read(stream.fileno(), 1)
         if not byte:
-            break
+            raise EOFError(f"process {process.pid} closed its output")
         line += byte
     return line.decode(errors="replace").rstrip("\n")
