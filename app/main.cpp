@@ -18,7 +18,8 @@ int main(int argc, char** argv) {
     // The engine refuses to start under a locale with a decimal comma.
     std::setlocale(LC_NUMERIC, "C");
     QApplication::setApplicationName(QStringLiteral("vevedovodo"));
-    QApplication::setApplicationDisplayName(QString::fromUtf8(build::DisplayName));
+    // No application display name: Qt would append it to every window's title, and the main
+    // window's title is "TR MediaPlayer" alone.
     QApplication::setOrganizationName(QString::fromUtf8(build::Company));
     QApplication::setApplicationVersion(QString::fromUtf8(build::Version));
     // Lets the desktop match the window to its desktop entry.
