@@ -305,9 +305,11 @@ TEST_F(SkinTest, TheMenuKeyOpensTheCommandMenu) {
 }
 
 void key(QWidget* target, int code) {
-    QKeyEvent down(QEvent::KeyPress, code, Qt::NoModifier, QString(QChar(code).toLower()));
+    // Letters type themselves; Return, Escape and the arrows type nothing.
+    const QString text = code <= 0xFFFF ? QString(QChar(code)).toLower() : QString();
+    QKeyEvent down(QEvent::KeyPress, code, Qt::NoModifier, text);
     QCoreApplication::sendEvent(target, &down);
-    QKeyEvent up(QEvent::KeyRelease, code, Qt::NoModifier, QString(QChar(code).toLower()));
+    QKeyEvent up(QEvent::KeyRelease, code, Qt::NoModifier, text);
     QCoreApplication::sendEvent(target, &up);
 }
 
