@@ -60,7 +60,6 @@ public:
     explicit ImageControl(QWidget* parent);
 
     void setPicture(PictureSource source);
-    bool hasPicture() const { return bool(source_); }
     // A stretched picture is drawn for the control's own size instead of being scaled to it.
     void setStretch(bool stretch);
     void setMouseIcon(CursorSource source) { mouseIcon_.set(*this, std::move(source)); }
