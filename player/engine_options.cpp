@@ -38,8 +38,8 @@ const OptionList& StartOptions() {
         // mms over http; RTSP ignores it, so the lavf demuxer gets its own socket timeout
         // (FFmpeg 5.1's RTSP takes "timeout" in microseconds and rejects the older names).
         {"network-timeout", "10"},
-        {"demuxer-lavf-o-add", "timeout=5000000"},
-        {"stream-lavf-o-add", "rw_timeout=10000000"},
+        {"demuxer-lavf-o", "timeout=5000000"},
+        {"stream-lavf-o", "rw_timeout=10000000"},
         {"rtsp-transport", "tcp"},
         // Live streams: never wait for the cache to fill before the first picture.
         {"cache-pause-initial", "no"},

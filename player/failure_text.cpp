@@ -35,13 +35,14 @@ bool IsTellingComplaint(const QString& line) {
     return !ReasonFromComplaint(line).isEmpty();
 }
 
-QString FailureReason(int engineError, const QString& lastComplaint) {
+QString FailureReason(int engineError, const QString& lastComplaint, AddressKind kind) {
     const QString told = ReasonFromComplaint(lastComplaint);
     if (!told.isEmpty())
         return told;
     switch (engineError) {
     case MPV_ERROR_UNKNOWN_FORMAT:
-        return text::UnknownFormat();
+        // The engine reports every RTSP failure this way, a server that never answers included.
+        return kind == AddressKind::Rtsp ? text::ConnectFailed() : text::UnknownFormat();
     case MPV_ERROR_NOTHING_TO_PLAY:
         return text::NothingToPlay();
     case MPV_ERROR_LOADING_FAILED:

@@ -1,12 +1,15 @@
 #pragma once
 
+#include "player/address.h"
+
 #include <QString>
 
 namespace player {
 
 // The short reason shown for a failed open: from the engine's last complaint when it names the
 // cause (refused, 404, ...), otherwise from the engine's error code.
-QString FailureReason(int engineError, const QString& lastComplaint);
+QString FailureReason(int engineError, const QString& lastComplaint,
+                      AddressKind kind = AddressKind::Http);
 
 // Whether an engine log line says something worth showing as a failure's reason.
 bool IsTellingComplaint(const QString& line);

@@ -88,7 +88,7 @@ void PlaybackTracker::attemptFailed(int error, qint64 now) {
         startAttempt(plan_.fallback, now);
         return;
     }
-    fail(text::CannotOpen(FailureReason(error, complaint_)));
+    fail(text::CannotOpen(FailureReason(error, complaint_, plan_.kind)));
 }
 
 void PlaybackTracker::play(qint64 now) {

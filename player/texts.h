@@ -49,6 +49,9 @@ inline QString InvalidAddress() {
 inline QString ConnectTimeout() {
     return QStringLiteral("连接超时");
 }
+inline QString ConnectFailed() {
+    return QStringLiteral("连接失败");
+}
 inline QString Refused() {
     return QStringLiteral("连接被拒绝");
 }

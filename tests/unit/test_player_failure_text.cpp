@@ -36,6 +36,14 @@ TEST(PlayerFailureText, NamesTheCauseFromTheEnginesComplaintElseFromItsCode) {
         SCOPED_TRACE(c.complaint);
         EXPECT_EQ(player::FailureReason(c.error, QString::fromUtf8(c.complaint)), c.reason);
     }
+    // RTSP reports every failure as an unknown format, a silent server included.
+    EXPECT_EQ(player::FailureReason(MPV_ERROR_UNKNOWN_FORMAT, QString(), player::AddressKind::Rtsp),
+              player::text::ConnectFailed());
+    EXPECT_EQ(
+        player::FailureReason(MPV_ERROR_UNKNOWN_FORMAT,
+                              QStringLiteral("ffmpeg: rtsp: method DESCRIBE failed: 404 Not Found"),
+                              player::AddressKind::Rtsp),
+        player::text::NotFound());
 }
 
 } // namespace
