@@ -227,7 +227,8 @@ TEST_F(SkinTest, ScreenReadersNameEveryHotZoneLabelListAndWindow) {
         {&list, QAccessible::Window, QStringLiteral("频道列表"), QStringLiteral("Tavro网络电视")},
         {list.lstName, QAccessible::List, QStringLiteral("频道"), QStringLiteral("双击播放")},
         {list.imgOK, QAccessible::Button, QStringLiteral("确定"), QStringLiteral("确定")},
-        {list.imgClose, QAccessible::Button, QStringLiteral("确定"), QStringLiteral("确定")},
+        {list.imgClose, QAccessible::Button, QStringLiteral("确定"),
+         QStringLiteral("关闭频道列表")},
         {list.imgFun[0], QAccessible::Button, QStringLiteral("关闭"), QStringLiteral("关闭")},
     };
     for (const Expected& c : cases) {

@@ -58,6 +58,7 @@ FrmList::FrmList() {
 
     imgOK = button(this, TwipsRect(5370, 4170, 345, 315), t::OKTip);
     imgClose = button(this, TwipsRect(5820, 4170, 345, 315), t::CloseTip);
+    imgClose->setAccessibleDescription(t::CloseDescription);
     imgFun.append(button(this, TwipsRect(6000, 30, 195, 165), t::FunTip));
 
     setTabOrder(lstName, lstURL);

@@ -93,7 +93,7 @@ FrmMain::FrmMain() {
 
     mdpMain = player::CreatePlayer(this);
     mdpMain->setGeometry(TwipsRect(1620, 630, 6225, 4695));
-    mdpMain->setAccessibleName(QStringLiteral("mdpMain"));
+    mdpMain->setAccessibleName(t::PlayerName);
     mdpMain->hide();
     mdpMain->raise();
 

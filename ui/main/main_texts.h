@@ -21,6 +21,8 @@ inline const QString ListTip = QStringLiteral("打开频道列表");
 inline const QString PlayTip = QStringLiteral("播放");
 inline const QString MenuTip = QStringLiteral("主菜单");
 inline const QString ExitTip = QStringLiteral("关闭");
+// What a screen reader calls the player, which shows no text of its own.
+inline const QString PlayerName = QStringLiteral("播放器");
 
 inline QString NoticePage(int number) {
     return QStringLiteral("http://") + build::WebHost +
