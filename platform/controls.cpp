@@ -116,16 +116,6 @@ int ShiftOf(Qt::KeyboardModifiers modifiers) {
            (modifiers & Qt::AltModifier ? 4 : 0);
 }
 
-int AskDropEffect(const DragOverHandler& over, const QMimeData* data) {
-    int effect = vbDropEffectNone;
-    if (over)
-        Dispatch([&] {
-            DataObject dragged(data);
-            over(dragged, effect);
-        });
-    return effect;
-}
-
 qreal PaintRatio(const QPainter& painter) {
     const QTransform toDevice = painter.deviceTransform();
     return std::hypot(toDevice.m11(), toDevice.m12());
@@ -180,8 +170,7 @@ void ImageControl::setStretch(bool stretch) {
 }
 
 void ImageControl::setDropHandlers(DragOverHandler over, DragDropHandler drop) {
-    dragOver_ = std::move(over);
-    dragDrop_ = std::move(drop);
+    drops_.set(std::move(over), std::move(drop));
     setAcceptDrops(true);
 }
 
@@ -228,23 +217,11 @@ void ImageControl::dragEnterEvent(QDragEnterEvent* event) {
 }
 
 void ImageControl::dragMoveEvent(QDragMoveEvent* event) {
-    if (AskDropEffect(dragOver_, event->mimeData()) == vbDropEffectCopy) {
-        event->setDropAction(Qt::CopyAction);
-        event->accept();
-    } else {
-        event->ignore();
-    }
+    drops_.dragMove(event);
 }
 
 void ImageControl::dropEvent(QDropEvent* event) {
-    if (!dragDrop_)
-        return;
-    Dispatch([&] {
-        DataObject dropped(event->mimeData());
-        dragDrop_(dropped);
-    });
-    event->setDropAction(Qt::CopyAction);
-    event->accept();
+    drops_.drop(event);
 }
 
 LabelControl::LabelControl(QWidget* parent, const QString& caption, QColor textColour)

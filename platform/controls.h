@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/data_object.h"
+#include "platform/drop_target.h"
 
 #include <QCursor>
 #include <QLabel>
@@ -19,8 +20,6 @@ inline constexpr int vbRightButton = 2;
 inline constexpr int vbMiddleButton = 4;
 
 using MouseHandler = std::function<void(int button, int shift, float x, float y)>;
-using DragOverHandler = std::function<void(DataObject& data, int& effect)>;
-using DragDropHandler = std::function<void(DataObject& data)>;
 
 // Pictures and pointers are drawn for the device pixel ratio they are shown at, so that they are
 // as sharp on a 200 % screen as on a 100 % one. A picture source gets the logical size to fill
@@ -85,8 +84,7 @@ private:
     qreal shownRatio_ = 0;
     bool stretch_ = false;
     MouseIcon mouseIcon_;
-    DragOverHandler dragOver_;
-    DragDropHandler dragDrop_;
+    DropTarget drops_;
 };
 
 // A label with a transparent background, drawn on the window's face. Its accessible name is its
@@ -110,8 +108,5 @@ protected:
 private:
     MouseIcon mouseIcon_;
 };
-
-// Both kinds of drop target answer a drag the same way.
-int AskDropEffect(const DragOverHandler& over, const QMimeData* data);
 
 } // namespace platform

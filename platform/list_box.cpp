@@ -44,8 +44,7 @@ void ListBox::setListIndex(int index) {
 }
 
 void ListBox::setDropHandlers(DragOverHandler over, DragDropHandler drop) {
-    dragOver_ = std::move(over);
-    dragDrop_ = std::move(drop);
+    drops_.set(std::move(over), std::move(drop));
     setAcceptDrops(true);
     viewport()->setAcceptDrops(true);
 }
@@ -55,23 +54,11 @@ void ListBox::dragEnterEvent(QDragEnterEvent* event) {
 }
 
 void ListBox::dragMoveEvent(QDragMoveEvent* event) {
-    if (AskDropEffect(dragOver_, event->mimeData()) == vbDropEffectCopy) {
-        event->setDropAction(Qt::CopyAction);
-        event->accept();
-    } else {
-        event->ignore();
-    }
+    drops_.dragMove(event);
 }
 
 void ListBox::dropEvent(QDropEvent* event) {
-    if (!dragDrop_)
-        return;
-    Dispatch([&] {
-        DataObject dropped(event->mimeData());
-        dragDrop_(dropped);
-    });
-    event->setDropAction(Qt::CopyAction);
-    event->accept();
+    drops_.drop(event);
 }
 
 } // namespace platform

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/controls.h"
+#include "platform/drop_target.h"
 
 #include <QListWidget>
 
@@ -36,8 +36,7 @@ protected:
     void dropEvent(QDropEvent* event) override;
 
 private:
-    DragOverHandler dragOver_;
-    DragDropHandler dragDrop_;
+    DropTarget drops_;
 };
 
 } // namespace platform

@@ -7,26 +7,13 @@
 #include "ui/common_texts.h"
 #include "ui/list/list_texts.h"
 #include "ui/menu/frm_menu.h"
+#include "ui/skin/hot_zone.h"
 #include "ui/skin/skin.h"
 
 #include <QCloseEvent>
 
 using platform::Step;
 using platform::TwipsRect;
-
-namespace {
-
-platform::ImageControl* button(QWidget* parent, QRect area, const QString& tip) {
-    auto* zone = new platform::ImageControl(parent);
-    zone->setGeometry(area);
-    zone->setToolTip(tip);
-    zone->setAccessibleName(tip);
-    zone->setAccessibleDescription(tip);
-    zone->setMouseIcon(skin::HandCursor);
-    return zone;
-}
-
-} // namespace
 
 FrmList::FrmList() {
     namespace t = texts::list;
@@ -56,10 +43,10 @@ FrmList::FrmList() {
     colours.setColor(QPalette::Text, QColor(255, 255, 192));
     lstName->setPalette(colours);
 
-    imgOK = button(this, TwipsRect(5370, 4170, 345, 315), t::OKTip);
-    imgClose = button(this, TwipsRect(5820, 4170, 345, 315), t::CloseTip);
+    imgOK = HotZone(this, TwipsRect(5370, 4170, 345, 315), t::OKTip);
+    imgClose = HotZone(this, TwipsRect(5820, 4170, 345, 315), t::CloseTip);
     imgClose->setAccessibleDescription(t::CloseDescription);
-    imgFun.append(button(this, TwipsRect(6000, 30, 195, 165), t::FunTip));
+    imgFun.append(HotZone(this, TwipsRect(6000, 30, 195, 165), t::FunTip));
 
     setTabOrder(lstName, lstURL);
 

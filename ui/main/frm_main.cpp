@@ -12,6 +12,7 @@
 #include "ui/common_texts.h"
 #include "ui/main/main_texts.h"
 #include "ui/menu/frm_menu.h"
+#include "ui/skin/hot_zone.h"
 #include "ui/skin/skin.h"
 
 #include <QCloseEvent>
@@ -39,16 +40,6 @@ constexpr TwipsLine FaceLines[] = {
     {390, 690, 690, 660},   // Line2
     {270, 360, 720, 390},   // Line1
 };
-
-platform::ImageControl* hotZone(QWidget* parent, QRect area, const QString& tip) {
-    auto* zone = new platform::ImageControl(parent);
-    zone->setGeometry(area);
-    zone->setToolTip(tip);
-    zone->setAccessibleName(tip);
-    zone->setAccessibleDescription(tip);
-    zone->setMouseIcon(skin::HandCursor);
-    return zone;
-}
 
 platform::LabelControl* link(QWidget* parent, QRect area, const QString& caption, QColor colour,
                              const QString& tip) {
@@ -82,12 +73,12 @@ FrmMain::FrmMain() {
                         t::ZDBrowserTip);
     lblZDTV = link(this, TwipsRect(6495, 660, 1440, 225), t::ZDTVCaption, LinkColour, t::ZDTVTip);
     lblTV = link(this, TwipsRect(1950, 5460, 3945, 225), t::TVCaption, ChannelColour, t::TVTip);
-    imgAbout = hotZone(this, TwipsRect(7320, 5400, 195, 285), t::AboutTip);
-    imgFullScreen = hotZone(this, TwipsRect(6870, 5400, 405, 255), t::FullScreenTip);
-    imgList = hotZone(this, TwipsRect(6450, 5400, 405, 255), t::ListTip);
-    imgPlay = hotZone(this, TwipsRect(5970, 5400, 405, 255), t::PlayTip);
-    imgMenu = hotZone(this, TwipsRect(1620, 5400, 255, 270), t::MenuTip);
-    imgExit = hotZone(this, TwipsRect(7590, 5400, 255, 270), t::ExitTip);
+    imgAbout = HotZone(this, TwipsRect(7320, 5400, 195, 285), t::AboutTip);
+    imgFullScreen = HotZone(this, TwipsRect(6870, 5400, 405, 255), t::FullScreenTip);
+    imgList = HotZone(this, TwipsRect(6450, 5400, 405, 255), t::ListTip);
+    imgPlay = HotZone(this, TwipsRect(5970, 5400, 405, 255), t::PlayTip);
+    imgMenu = HotZone(this, TwipsRect(1620, 5400, 255, 270), t::MenuTip);
+    imgExit = HotZone(this, TwipsRect(7590, 5400, 255, 270), t::ExitTip);
     imgMenu->setPicture(skin::Source(QStringLiteral("menu_button"), skin::ButtonPictureSize));
     imgExit->setPicture(skin::Source(QStringLiteral("exit_button"), skin::ButtonPictureSize));
 
