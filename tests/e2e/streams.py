@@ -53,7 +53,11 @@ def make_clip(name="green", colour=HTTP_COLOUR, seconds=60):
 class _LiveHandler(SimpleHTTPRequestHandler):
     """Sends a clip "NAME-<seconds>s.ts" the way a live TV server does: without a length or
     ranges, its first second at once and the rest at the clip's own pace. Other files are served
-    as they are."""
+    as they are. With join_seconds the clip is joined that far in, at a packet boundary, the way
+    a viewer tunes into a channel between two key frames."""
+
+    join_seconds = 0.0
+    lifetime = SERVER_LIFETIME
 
     def log_message(self, *args):
         pass
@@ -66,6 +70,8 @@ class _LiveHandler(SimpleHTTPRequestHandler):
         seconds = max(int(match.group(1)), 1)
         data = path.read_bytes()
         rate = len(data) / seconds
+        join = int(rate * self.join_seconds) // 188 * 188
+        data = data[join:]
         self.send_response(200)
         self.send_header("Content-Type", "video/mp2t")
         self.send_header("Connection", "close")
@@ -74,7 +80,7 @@ class _LiveHandler(SimpleHTTPRequestHandler):
         sent = 0
         chunk = 188 * 64
         try:
-            while sent < len(data) and time.monotonic() - start < SERVER_LIFETIME:
+            while sent < len(data) and time.monotonic() - start < self.lifetime:
                 ahead = sent - (time.monotonic() - start + 1.0) * rate
                 if ahead > 0:
                     time.sleep(min(ahead / rate, 0.5))
@@ -88,17 +94,21 @@ class _LiveHandler(SimpleHTTPRequestHandler):
 class HttpServer:
     """Serves a folder over HTTP on 127.0.0.1 from a thread."""
 
-    def __init__(self, folder):
+    def __init__(self, folder, join_seconds=0.0, lifetime=SERVER_LIFETIME):
         self.folder = Path(folder)
+        self.join_seconds = join_seconds
+        self.lifetime = lifetime
 
     def __enter__(self):
-        handler = partial(_LiveHandler, directory=str(self.folder))
+        live = type("_Live", (_LiveHandler,), {"join_seconds": self.join_seconds,
+                                               "lifetime": self.lifetime})
+        handler = partial(live, directory=str(self.folder))
         self.server = ThreadingHTTPServer(("127.0.0.1", 0), handler)
         self.server.daemon_threads = True
         self.port = self.server.server_address[1]
         self.thread = threading.Thread(target=self.server.serve_forever, daemon=True)
         self.thread.start()
-        self.timer = threading.Timer(SERVER_LIFETIME, self.server.shutdown)
+        self.timer = threading.Timer(self.lifetime, self.server.shutdown)
         self.timer.daemon = True
         self.timer.start()
         return self
@@ -166,18 +176,27 @@ from gi.repository import GLib, Gst, GstRtspServer
 
 Gst.init(None)
 colour, lifetime = sys.argv[1], int(sys.argv[2])
+clip = sys.argv[3] if len(sys.argv) > 3 else ""
 server = GstRtspServer.RTSPServer()
 server.set_address("127.0.0.1")
 server.set_service("0")
 factory = GstRtspServer.RTSPMediaFactory()
-factory.set_launch(
-    "( videotestsrc is-live=true pattern=solid-color foreground-color=" + colour +
-    " ! video/x-raw,width=320,height=240,framerate=25/1"
-    " ! x264enc tune=zerolatency speed-preset=ultrafast key-int-max=25"
-    " ! rtph264pay name=pay0 pt=96"
-    "  audiotestsrc is-live=true ! audio/x-raw,rate=48000,channels=2"
-    " ! audioconvert ! avenc_aac ! rtpmp4gpay name=pay1 pt=97 )")
-factory.set_shared(True)
+if clip:
+    # The clip as it is, at its own pace, from its start for every viewer.
+    factory.set_launch(
+        "( filesrc location=" + clip + " ! tsdemux name=d"
+        " d. ! queue ! h264parse config-interval=-1 ! rtph264pay name=pay0 pt=96"
+        " d. ! queue ! aacparse ! rtpmp4gpay name=pay1 pt=97 )")
+    factory.set_shared(False)
+else:
+    factory.set_launch(
+        "( videotestsrc is-live=true pattern=solid-color foreground-color=" + colour +
+        " ! video/x-raw,width=320,height=240,framerate=25/1"
+        " ! x264enc tune=zerolatency speed-preset=ultrafast key-int-max=25"
+        " ! rtph264pay name=pay0 pt=96"
+        "  audiotestsrc is-live=true ! audio/x-raw,rate=48000,channels=2"
+        " ! audioconvert ! avenc_aac ! rtpmp4gpay name=pay1 pt=97 )")
+    factory.set_shared(True)
 server.get_mount_points().add_factory("/live", factory)
 server.attach(None)
 print(server.get_bound_port(), flush=True)
@@ -189,15 +208,18 @@ loop.run()
 
 class RtspServer:
     """GStreamer's RTSP server in its own process (the system python has gi): a live stream of
-    one colour with AAC audio at rtsp://127.0.0.1:PORT/live."""
+    one colour with AAC audio (or a clip file) at rtsp://127.0.0.1:PORT/live."""
 
-    def __init__(self, colour=RTSP_COLOUR):
+    def __init__(self, colour=RTSP_COLOUR, clip=None, lifetime=SERVER_LIFETIME):
         red, green, blue = colour
         self.argb = f"0xff{red:02x}{green:02x}{blue:02x}"
+        # A clip file (MPEG-TS, H.264 + AAC) to serve instead of the test pattern.
+        self.clip = [str(clip)] if clip else []
+        self.lifetime = lifetime
 
     def __enter__(self):
         self.process = subprocess.Popen(
-            ["/usr/bin/python3", "-c", RTSP_SERVER, self.argb, str(SERVER_LIFETIME)],
+            ["/usr/bin/python3", "-c", RTSP_SERVER, self.argb, str(self.lifetime), *self.clip],
             stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True, start_new_session=True)
         line = self._first_line(15)
         if not line.strip().isdigit():

@@ -1,0 +1,749 @@
+"""Measures the program side by side with the reference players on one private X desktop (Xvfb +
+openbox, software OpenGL), with test streams served on 127.0.0.1, and prints a table of medians.
+Each figure alternates ours and the reference run by run, so a change of load on the machine
+touches both alike. Run by scripts/bench.sh, with the system's python (it has gi for the RTSP
+server).
+
+Every wait is bounded, every process started here is ended, and all traffic stays on loopback."""
+
+import json
+import os
+import platform
+import shutil
+import signal
+import socket
+import statistics
+import subprocess
+import sys
+import threading
+import time
+from pathlib import Path
+
+HERE = Path(__file__).resolve().parent
+TOP = HERE.parent
+BUILD = Path(os.environ.get("VEVEDOVODO_BUILD_DIR", TOP / "build-bench"))
+os.environ["VEVEDOVODO_BUILD_DIR"] = str(BUILD)
+sys.path.insert(0, str(TOP / "tests" / "e2e"))
+
+import harness  # noqa: E402
+import streams  # noqa: E402
+
+PROGRAM = BUILD / "vevedovodo"
+PROBE = BUILD / "bench" / "probe"
+DRAG_HELPER = BUILD / "tests" / "e2e" / "drag_source_helper"
+
+RUNS = int(os.environ.get("BENCH_RUNS", "10"))
+CPU_WINDOW = float(os.environ.get("BENCH_CPU_WINDOW", "6"))
+SWITCHES = int(os.environ.get("BENCH_SWITCHES", "200"))
+
+# Marker bands of the clips, as 0xRRGGBB: every frame of a clip carries its band across the
+# middle of the picture, so the probe knows which clip is on the screen.
+BAND_A = "FF00FF"
+BAND_B = "00FFFF"
+
+MAIN_TITLE = "TR MediaPlayer"
+DIALOG_TITLE = "Tavro网络电视"
+# The player's video area on the main window (its control bar below it), and the text of the bar.
+PLAYER = (108, 42, 415, 313)
+BAR_HEIGHT = 24
+VIDEO = (PLAYER[0], PLAYER[1], PLAYER[2], PLAYER[3] - BAR_HEIGHT)
+STATUS = (PLAYER[0] + 50, PLAYER[1] + PLAYER[3] - BAR_HEIGHT + 3, 200, BAR_HEIGHT - 6)
+MENU_ZONE = (116, 369)
+# Both players draw the video the same way: OpenGL on Mesa's llvmpipe, software decoding, into a
+# picture of the same size.
+MPV_VIDEO = ["--vo=gpu", "--gpu-context=x11egl", "--hwdec=no",
+             f"--geometry={VIDEO[2]}x{VIDEO[3]}+300+200"]
+
+CLIP_SECONDS = 30
+
+
+def log(*args):
+    print(*args, file=sys.stderr, flush=True)
+
+
+# -- clips and peers ------------------------------------------------------------------------
+
+def make_clip(folder, name, band):
+    """1280x720, 25 fps, a key frame a second, H.264 + AAC in MPEG-TS; a test picture that
+    moves (so decoding costs what a real channel costs) with the band across its middle."""
+    path = folder / f"{name}-{CLIP_SECONDS}s.ts"
+    if path.exists() and path.stat().st_size > 0:
+        return path
+    part = path.with_suffix(".part")
+    subprocess.run(
+        ["ffmpeg", "-nostdin", "-loglevel", "error", "-y",
+         "-f", "lavfi", "-i", "testsrc2=s=1280x720:r=25",
+         "-f", "lavfi", "-i", "sine=frequency=440:sample_rate=48000",
+         "-vf", f"drawbox=x=0:y=ih*2/5:w=iw:h=ih/5:color=0x{band}@1:t=fill",
+         "-t", str(CLIP_SECONDS), "-c:v", "libx264", "-preset", "superfast", "-g", "25",
+         "-keyint_min", "25", "-sc_threshold", "0", "-pix_fmt", "yuv420p",
+         "-c:a", "aac", "-b:a", "96k", "-f", "mpegts", str(part)],
+        check=True, timeout=180)
+    part.rename(path)
+    return path
+
+
+class NeverAnswers:
+    """A loopback port whose accept queue is full: the kernel drops every further SYN, so a
+    connection attempt hangs like one to a host that never answers."""
+
+    def __enter__(self):
+        self.listener = socket.socket(socket.AF_INET, socket.SOCK_STREAM)
+        self.listener.bind(("127.0.0.1", 0))
+        self.listener.listen(0)
+        self.port = self.listener.getsockname()[1]
+        self.fillers = []
+        for _ in range(2):
+            filler = socket.socket(socket.AF_INET, socket.SOCK_STREAM)
+            filler.setblocking(False)
+            try:
+                filler.connect(("127.0.0.1", self.port))
+            except BlockingIOError:
+                pass
+            self.fillers.append(filler)
+        time.sleep(0.2)
+        return self
+
+    def __exit__(self, *exc):
+        for filler in self.fillers:
+            filler.close()
+        self.listener.close()
+        return False
+
+
+class Pulse:
+    """A sound server with a null sink, so that both players open real audio output and a
+    check can see that audio plays."""
+
+    def __init__(self, desktop):
+        self.desktop = desktop
+
+    def __enter__(self):
+        self.process = subprocess.Popen(
+            ["pulseaudio", "-n", "--daemonize=no", "--exit-idle-time=-1", "--disable-shm=no",
+             "--load=module-null-sink", "--load=module-native-protocol-unix",
+             "--log-target=stderr"],
+            env=self.desktop.env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
+            start_new_session=True)
+        harness.wait_for(lambda: self.desktop.run(["pactl", "info"], check=False).returncode == 0,
+                         10, what="the sound server")
+        return self
+
+    def streams(self):
+        out = self.desktop.run(["pactl", "list", "short", "sink-inputs"], check=False).stdout
+        return len([line for line in out.splitlines() if line.strip()])
+
+    def __exit__(self, *exc):
+        stop(self.process)
+        return False
+
+
+def stop(process, timeout=5):
+    if process.poll() is None:
+        process.terminate()
+        try:
+            process.wait(timeout)
+        except subprocess.TimeoutExpired:
+            process.kill()
+            process.wait(timeout)
+
+
+# -- one measured program -----------------------------------------------------------------------
+
+class Run:
+    """One program started by the probe: its pid, its window and the probe's notes."""
+
+    def __init__(self, desktop, argv, name, band=None, rect=None, timeout=30, env=None):
+        command = [str(PROBE), "launch", "--name", name, "--timeout", str(timeout)]
+        if band:
+            command += ["--band", band]
+        if rect:
+            command += ["--rect", ",".join(map(str, rect))]
+        command += ["--log", str(desktop.scratch / "programs.log"), "--", *argv]
+        run_env = dict(desktop.env)
+        run_env.update(env or {})
+        self.probe = subprocess.Popen(command, env=run_env, stdout=subprocess.PIPE, text=True)
+        self.notes = {}
+        self.pid = None
+        self.window = None
+        self._reader = threading.Thread(target=self._read, daemon=True)
+        self._reader.start()
+
+    def _read(self):
+        for line in self.probe.stdout:
+            what, _, rest = line.strip().partition(" ")
+            value, _, extra = rest.partition(" ")
+            self.notes[what] = float(value)
+            if what == "pid":
+                self.pid = int(float(value))
+            if what == "mapped":
+                self.window = int(extra)
+
+    def wait(self, what, timeout=40):
+        harness.wait_for(lambda: what in self.notes or self.probe.poll() not in (None, 0), timeout,
+                         interval=0.01, what=what)
+        if what not in self.notes:
+            self._reader.join(1)
+        if what not in self.notes:
+            raise RuntimeError(f"the probe saw no {what}: exit {self.probe.poll()}")
+        return self.notes[what]
+
+    def since_start(self, what):
+        return self.wait(what) - self.notes["start"]
+
+    def end(self):
+        """Ends the program's whole session (it leads one of its own), then waits for it."""
+        if self.pid:
+            try:
+                os.killpg(self.pid, signal.SIGTERM)
+            except ProcessLookupError:
+                pass
+            deadline = time.monotonic() + 5
+            while alive(self.pid) and time.monotonic() < deadline:
+                time.sleep(0.02)
+            if alive(self.pid):
+                try:
+                    os.killpg(self.pid, signal.SIGKILL)
+                except ProcessLookupError:
+                    pass
+                deadline = time.monotonic() + 5
+                while alive(self.pid) and time.monotonic() < deadline:
+                    time.sleep(0.02)
+        stop(self.probe)
+        self._reader.join(1)
+
+
+def alive(pid):
+    try:
+        state = Path(f"/proc/{pid}/stat").read_text().rsplit(")", 1)[1].split()[0]
+    except OSError:
+        return False
+    return state != "Z"
+
+
+def status_kb(pid, field):
+    for line in Path(f"/proc/{pid}/status").read_text().splitlines():
+        if line.startswith(field + ":"):
+            return int(line.split()[1])
+    raise KeyError(field)
+
+
+def cpu_seconds(pid):
+    fields = Path(f"/proc/{pid}/stat").read_text().rsplit(")", 1)[1].split()
+    ticks = os.sysconf("SC_CLK_TCK")
+    return (int(fields[11]) + int(fields[12])) / ticks
+
+
+def mb(kb):
+    return kb / 1024
+
+
+# -- the desktop's input, typed by one xdotool that stays running ---------------------------------
+
+class Keyboard:
+    """xdotool reading its commands from a pipe: a command takes effect a fraction of a
+    millisecond after it is written, so the time noted before the write is when it happened
+    (starting an xdotool for each key would add about a tenth of a second of its own)."""
+
+    def __init__(self, desktop):
+        self.process = subprocess.Popen(["xdotool", "-"], env=desktop.env, stdin=subprocess.PIPE,
+                                        stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        self.send("getmouselocation")
+        time.sleep(0.3)
+
+    def send(self, command):
+        """Writes one command; returns the monotonic time just before the write."""
+        at = time.monotonic()
+        self.process.stdin.write(command.encode("utf-8") + b"\n")
+        self.process.stdin.flush()
+        return at
+
+    def close(self):
+        self.process.stdin.close()
+        try:
+            self.process.wait(5)
+        except subprocess.TimeoutExpired:
+            self.process.kill()
+            self.process.wait(5)
+
+
+class Popups:
+    """The probe noting menus and dialogs as they are mapped and unmapped."""
+
+    def __init__(self, desktop, timeout):
+        self.probe = subprocess.Popen([str(PROBE), "popups", "--timeout", str(timeout)],
+                                      env=desktop.env, stdout=subprocess.PIPE, text=True)
+        self.events = []
+        self.lock = threading.Lock()
+        threading.Thread(target=self._read, daemon=True).start()
+        harness.wait_for(lambda: self.events, 10, what="the popup probe")
+
+    def _read(self):
+        for line in self.probe.stdout:
+            what, when, *rest = line.split()
+            with self.lock:
+                self.events.append((what, float(when), int(rest[0]) if rest else 0))
+
+    def mark(self):
+        with self.lock:
+            return len(self.events)
+
+    def wait(self, what, since, timeout=5):
+        def found():
+            with self.lock:
+                return next(((when, window) for kind, when, window in self.events[since:]
+                             if kind == what), None)
+        return harness.wait_for(found, timeout, interval=0.002, what=what)
+
+    def close(self):
+        stop(self.probe)
+
+
+def picture_probe(desktop, window, band, rect=None, timeout=20):
+    command = [str(PROBE), "picture", "--window", str(window), "--band", band,
+               "--timeout", str(timeout)]
+    if rect:
+        command += ["--rect", ",".join(map(str, rect))]
+    probe = subprocess.Popen(command, env=desktop.env, stdout=subprocess.PIPE, text=True)
+    line = harness.read_line(probe, 10)
+    if not line.startswith("absent"):
+        stop(probe)
+        raise RuntimeError(f"picture probe: {line}")
+    return probe
+
+
+def probe_time(probe, what, timeout):
+    line = harness.read_line(probe, timeout)
+    kind, when = line.split()[:2]
+    if kind != what:
+        raise RuntimeError(f"probe said {line!r}, expected {what}")
+    stop(probe)
+    return float(when)
+
+
+# -- the programs ----------------------------------------------------------------------------
+
+class Bench:
+    def __init__(self, desktop, clips, http, rtsp, pulse):
+        self.desktop = desktop
+        self.clips = clips
+        self.http = http
+        self.rtsp = rtsp
+        self.pulse = pulse
+        self.figures = {}
+        self.notes = []
+        home = Path("/tmp/vevedovodo-bench-vlc")
+        shutil.rmtree(home, ignore_errors=True)
+        (home / "runtime").mkdir(parents=True, mode=0o700)
+        for folder in (home, home / "runtime"):
+            os.chown(folder, 65534, 65534)
+        self.vlc_home = home
+
+    def ours(self, *args, band=None, timeout=30):
+        return Run(self.desktop, [str(PROGRAM), *args], MAIN_TITLE, band=band,
+                   rect=VIDEO if band else None, timeout=timeout)
+
+    def mpv(self, *args, band=None, timeout=30):
+        return Run(self.desktop, ["mpv", *MPV_VIDEO, *args], "mpv", band=band, timeout=timeout)
+
+    def vlc(self):
+        # VLC refuses to run as root: it runs under the nobody user with a home of its own.
+        argv = ["setpriv", "--reuid=65534", "--regid=65534", "--clear-groups", "env",
+                f"HOME={self.vlc_home}", f"XDG_RUNTIME_DIR={self.vlc_home / 'runtime'}",
+                "vlc", "-I", "qt", "--no-qt-privacy-ask", "--no-video-title-show"]
+        return Run(self.desktop, argv, "VLC media player")
+
+    def record(self, name, values, unit, reference=None, goal=None):
+        self.figures[name] = {"values": values, "unit": unit, "reference": reference,
+                              "goal": goal}
+        log(f"  {name}: median {statistics.median(values):.3f} {unit}"
+            + (f", reference {statistics.median(reference):.3f}" if reference else ""))
+
+    # -- rows --------------------------------------------------------------------------------
+
+    def start_to_window(self):
+        log("start to window mapped, and idle memory")
+        starts = {"ours": [], "mpv": [], "vlc": []}
+        idle = {"ours": [], "mpv": []}
+        makers = {"ours": lambda: self.ours(),
+                  "mpv": lambda: self.mpv("--idle=yes", "--force-window=yes"),
+                  "vlc": self.vlc}
+        for round_ in range(RUNS + 1):
+            for name, make in makers.items():
+                run = make()
+                try:
+                    mapped = run.since_start("mapped")
+                    if name in idle:
+                        time.sleep(1.5)
+                        rss = mb(status_kb(run.pid, "VmRSS"))
+                finally:
+                    run.end()
+                if round_ == 0:
+                    continue  # the first round fills the file cache and the players' caches
+                starts[name].append(mapped)
+                if name in idle:
+                    idle[name].append(rss)
+        self.record("start to window mapped", starts["ours"], "s", starts["mpv"], "≤ 1.0 × mpv")
+        self.record("start to window mapped (VLC)", starts["ours"], "s", starts["vlc"],
+                    "≤ 0.5 × VLC")
+        self.record("memory idle after start", idle["ours"], "MB", idle["mpv"], "≤ mpv + 30 MB")
+
+    def first_picture(self, label, url):
+        log(f"start with an address to first picture ({label})")
+        ours, ref = [], []
+        for round_ in range(RUNS + 1):
+            for values, make in ((ours, lambda: self.ours(url, band=BAND_A)),
+                                 (ref, lambda: self.mpv(url, band=BAND_A))):
+                run = make()
+                try:
+                    value = run.since_start("picture")
+                finally:
+                    run.end()
+                if round_:
+                    values.append(value)
+        self.record(f"start with an address to first picture, {label}", ours, "s", ref,
+                    "≤ 1.05 × mpv")
+
+    def switch(self, keyboard):
+        log("channel switch while another stream plays")
+        url_a, url_b = self.http.url(self.clips["A"].name), self.http.url(self.clips["B"].name)
+        ours, ref = [], []
+        for round_ in range(RUNS + 1):
+            value = self._switch_ours(keyboard, url_a, url_b)
+            if round_:
+                ours.append(value)
+            value = self._switch_mpv(url_a, url_b)
+            if round_:
+                ref.append(value)
+        self.record("channel switch to first picture", ours, "s", ref, "≤ 1.05 × mpv")
+
+    def _open_dialog(self, keyboard, run):
+        """Pops the command menu, picks 打开媒体URL(&O), and waits for the input box."""
+        x, y, _, _ = self.desktop.geometry(run.window)
+        keyboard.send(f"mousemove {x + MENU_ZONE[0]} {y + MENU_ZONE[1]}")
+        time.sleep(0.1)
+        keyboard.send("click 1")
+        time.sleep(0.4)
+        keyboard.send("key o")
+        return harness.wait_for(lambda: self.desktop.find_windows(DIALOG_TITLE), 10,
+                                what="the input box")[0]
+
+    def _switch_ours(self, keyboard, url_a, url_b):
+        run = self.ours(url_a, band=BAND_A)
+        try:
+            run.wait("picture")
+            time.sleep(1.0)
+            self._open_dialog(keyboard, run)
+            keyboard.send(f"type --delay 0 '{url_b}'")
+            time.sleep(0.5)
+            probe = picture_probe(self.desktop, run.window, BAND_B, VIDEO)
+            sent = keyboard.send("key Return")
+            return probe_time(probe, "picture", 20) - sent
+        finally:
+            run.end()
+
+    def _switch_mpv(self, url_a, url_b):
+        sock_path = self.desktop.scratch / "mpv.sock"
+        run = self.mpv(f"--input-ipc-server={sock_path}", url_a, band=BAND_A)
+        try:
+            run.wait("picture")
+            time.sleep(1.0)
+            with socket.socket(socket.AF_UNIX, socket.SOCK_STREAM) as control:
+                control.connect(str(sock_path))
+                probe = picture_probe(self.desktop, run.window, BAND_B)
+                command = json.dumps({"command": ["loadfile", url_b, "replace"]}) + "\n"
+                sent = time.monotonic()
+                control.sendall(command.encode())
+                return probe_time(probe, "picture", 20) - sent
+        finally:
+            run.end()
+
+    def playing_cost(self):
+        log(f"CPU and memory while playing ({CPU_WINDOW:.0f} s windows, scaled to 60 s)")
+        url = self.http.url(self.clips["A"].name)
+        cpu = {"ours": [], "mpv": []}
+        peak = {"ours": [], "mpv": []}
+        steady = {"ours": [], "mpv": []}
+        audio = {"ours": [], "mpv": []}
+        for round_ in range(RUNS + 1):
+            for name, make in (("ours", lambda: self.ours(url, band=BAND_A)),
+                               ("mpv", lambda: self.mpv(url, band=BAND_A))):
+                run = make()
+                try:
+                    run.wait("picture")
+                    time.sleep(1.0)
+                    before = cpu_seconds(run.pid)
+                    began = time.monotonic()
+                    samples = []
+                    while time.monotonic() - began < CPU_WINDOW:
+                        time.sleep(0.5)
+                        samples.append(mb(status_kb(run.pid, "VmRSS")))
+                    used = cpu_seconds(run.pid) - before
+                    elapsed = time.monotonic() - began
+                    streams_playing = self.pulse.streams()
+                    high = mb(status_kb(run.pid, "VmHWM"))
+                finally:
+                    run.end()
+                if round_:
+                    cpu[name].append(used * 60 / elapsed)
+                    peak[name].append(high)
+                    steady[name].append(statistics.median(samples))
+                    audio[name].append(streams_playing)
+        self.record("CPU seconds for 60 s of playback", cpu["ours"], "s", cpu["mpv"],
+                    "≤ 1.05 × mpv")
+        self.record("memory while playing, peak", peak["ours"], "MB", peak["mpv"], "≤ 1.1 × mpv")
+        self.record("memory while playing, steady", steady["ours"], "MB", steady["mpv"],
+                    "≤ 1.1 × mpv")
+        for name, counts in audio.items():
+            if min(counts) < 1:
+                self.notes.append(f"{name}: no audio stream in {counts.count(0)} of "
+                                  f"{len(counts)} runs")
+        self.audio = audio
+
+    def many_switches(self, keyboard):
+        log(f"{SWITCHES} channel switches from the menu's access key")
+        folder = self.desktop.scratch / "drop"
+        folder.mkdir(exist_ok=True)
+        local_a = folder / "a.ts"
+        local_b = folder / "b.ts"
+        shutil.copy(self.clips["A"], local_a)
+        shutil.copy(self.clips["B"], local_b)
+        m3u = folder / "http.m3u"
+        m3u.write_text("#EXTM3U\n" + self.http.url(self.clips["B"].name) + "\n")
+        pls = folder / "rtsp.pls"
+        pls.write_text(f"[playlist]\nNumberOfEntries=1\nFile1={self.rtsp.url()}\n")
+        rows = [local_a, m3u, pls, local_b]
+
+        run = self.ours()
+        popups = Popups(self.desktop, timeout=600)
+        try:
+            run.wait("mapped")
+            time.sleep(1.0)
+            x, y, _, _ = self.desktop.geometry(run.window)
+            target = (x + VIDEO[0] + VIDEO[2] // 2, y + VIDEO[1] + VIDEO[3] // 2)
+            source = self.desktop.start_program("--at=20,60", *map(str, rows),
+                                                program=DRAG_HELPER)
+            window = int(harness.read_line(source, 10).split()[1])
+            sx, sy, sw, sh = self.desktop.geometry(window)
+            harness.drag(self.desktop, (sx + sw // 2, sy + sh // 2), target, timeout=3)
+            result = ""
+            deadline = time.monotonic() + 10
+            while not result.startswith("dropped") and time.monotonic() < deadline:
+                result = harness.read_line(source, 10)
+            if result != "dropped copy":
+                raise RuntimeError(f"the drop failed: {result}")
+            stop(source)
+            time.sleep(2.0)
+
+            menu_x, menu_y = x + MENU_ZONE[0], y + MENU_ZONE[1]
+            keyboard.send(f"mousemove {menu_x} {menu_y}")
+            time.sleep(0.2)
+            popup_times, command_times = [], []
+            before = None
+            for count in range(1, SWITCHES + 1):
+                since = popups.mark()
+                pressed = keyboard.send("click 1")
+                shown, menu = popups.wait("map", since)
+                popup_times.append(shown - pressed)
+                since = popups.mark()
+                typed = keyboard.send("key n")
+                closed, _ = popups.wait("unmap", since)
+                command_times.append(closed - typed)
+                time.sleep(0.15)
+                if count == len(rows):
+                    time.sleep(3.0)
+                    before = mb(status_kb(run.pid, "VmRSS"))
+            time.sleep(3.0)
+            after = mb(status_kb(run.pid, "VmRSS"))
+        finally:
+            popups.close()
+            run.end()
+        self.figures["switch series"] = {
+            "before": before, "after": after, "growth": after - before,
+            "popup": popup_times, "command": command_times}
+        log(f"  memory {before:.1f} -> {after:.1f} MB; slowest menu {max(popup_times) * 1000:.0f}"
+            f" ms, slowest command {max(command_times) * 1000:.0f} ms")
+
+    def dead_addresses(self, keyboard):
+        log("dead addresses to the failure shown")
+        closed = streams.closed_port()
+        results = {}
+        run = self.ours()
+        try:
+            run.wait("mapped")
+            time.sleep(1.0)
+            with NeverAnswers() as silent:
+                for label, url, runs in (
+                        ("closed port, http", f"http://127.0.0.1:{closed}/live.ts", RUNS),
+                        ("closed port, rtsp", f"rtsp://127.0.0.1:{closed}/live", RUNS),
+                        ("host that never answers, http", f"http://127.0.0.1:{silent.port}/live.ts",
+                         max(RUNS // 2, 3))):
+                    values = []
+                    for _ in range(runs):
+                        values.append(self._fail_once(keyboard, run, url))
+                    results[label] = values
+                    log(f"  {label}: median {statistics.median(values):.2f} s, "
+                        f"slowest {max(values):.2f} s")
+        finally:
+            run.end()
+        self.figures["dead"] = results
+
+    def _fail_once(self, keyboard, run, url):
+        self._open_dialog(keyboard, run)
+        keyboard.send(f"type --delay 0 '{url}'")
+        time.sleep(0.3)
+        probe = subprocess.Popen(
+            [str(PROBE), "settle", "--window", str(run.window), "--rect",
+             ",".join(map(str, STATUS)), "--quiet", "1.5", "--timeout", "30"],
+            env=self.desktop.env, stdout=subprocess.PIPE, text=True)
+        harness.read_line(probe, 10)
+        sent = keyboard.send("key Return")
+        return probe_time(probe, "settled", 30) - sent
+
+
+# -- the table ---------------------------------------------------------------------------------
+
+def median(values):
+    return statistics.median(values)
+
+
+def table(bench):
+    f = bench.figures
+    rows = []
+
+    def ratio_row(name, label, fmt, goal_check):
+        entry = f[name]
+        ours, ref = median(entry["values"]), median(entry["reference"])
+        ratio = ours / ref if ref else float("nan")
+        met = goal_check(ours, ref)
+        rows.append((label, fmt(ours), fmt(ref), f"{ratio:.2f} ×", entry["goal"],
+                     "met" if met else "**missed**"))
+
+    seconds = lambda v: f"{v * 1000:.0f} ms"  # noqa: E731
+    megabytes = lambda v: f"{v:.0f} MB"  # noqa: E731
+    cpu = lambda v: f"{v:.1f} s"  # noqa: E731
+    ratio_row("start to window mapped", "start to window mapped, vs `mpv --idle=yes "
+              "--force-window=yes`", seconds, lambda o, r: o <= r * 1.0)
+    ratio_row("start to window mapped (VLC)", "start to window mapped, vs VLC's Qt interface",
+              seconds, lambda o, r: o <= r * 0.5)
+    for label in ("http", "rtsp"):
+        ratio_row(f"start with an address to first picture, {label}",
+                  f"start with an address to first picture ({label.upper()})", seconds,
+                  lambda o, r: o <= r * 1.05)
+    ratio_row("channel switch to first picture", "channel switch (HTTP): Enter in the input box "
+              "/ mpv's loadfile to first picture", seconds, lambda o, r: o <= r * 1.05)
+    ratio_row("CPU seconds for 60 s of playback", "CPU seconds for 60 s of playback", cpu,
+              lambda o, r: o <= r * 1.05)
+    ratio_row("memory while playing, peak", "memory while playing, peak (VmHWM)", megabytes,
+              lambda o, r: o <= r * 1.1)
+    ratio_row("memory while playing, steady", "memory while playing, steady (RSS)", megabytes,
+              lambda o, r: o <= r * 1.1)
+    entry = f["memory idle after start"]
+    ours, ref = median(entry["values"]), median(entry["reference"])
+    rows.append(("memory idle after start (RSS)", megabytes(ours), megabytes(ref),
+                 f"+{ours - ref:.0f} MB", entry["goal"],
+                 "met" if ours <= ref + 30 else "**missed**"))
+    series = f["switch series"]
+    rows.append((f"{len(series['popup'])} channel switches in a row: memory after − before",
+                 f"{series['before']:.1f} → {series['after']:.1f} MB "
+                 f"({series['growth']:+.1f} MB)", "—", "—", "growth < 5 MB",
+                 "met" if series["growth"] < 5 else "**missed**"))
+    slowest = max(max(series["popup"]), max(series["command"]))
+    rows.append(("… slowest menu response (menu shown after the press / menu gone after the "
+                 "access key)", f"{max(series['popup']) * 1000:.0f} ms / "
+                 f"{max(series['command']) * 1000:.0f} ms (medians "
+                 f"{median(series['popup']) * 1000:.0f} / {median(series['command']) * 1000:.0f})",
+                 "—", "—", "< 100 ms", "met" if slowest < 0.1 else "**missed**"))
+    for label, values in f["dead"].items():
+        limit = 15.0 if "never" in label else 1.0
+        rows.append((f"dead address ({label}) to the failure shown",
+                     f"{median(values):.2f} s (slowest {max(values):.2f} s)", "—", "—",
+                     f"< {limit:.0f} s", "met" if max(values) < limit else "**missed**"))
+    header = ("figure", "ours", "reference", "ratio", "goal", "")
+    lines = ["| " + " | ".join(header) + " |", "|" + "---|" * len(header)]
+    lines += ["| " + " | ".join(row) + " |" for row in rows]
+    return "\n".join(lines)
+
+
+def machine():
+    cpu = "unknown CPU"
+    for line in Path("/proc/cpuinfo").read_text().splitlines():
+        if line.startswith("model name"):
+            cpu = line.split(":", 1)[1].strip()
+            break
+    memory = status_line("/proc/meminfo", "MemTotal")
+    load = Path("/proc/loadavg").read_text().split()[:3]
+    versions = []
+    for command in (["mpv", "--version"], ["vlc", "--version"]):
+        try:
+            out = subprocess.run(command, capture_output=True, text=True, timeout=10,
+                                 env={**os.environ, "HOME": "/tmp"}).stdout.splitlines()
+            versions.append(out[0].strip() if out else command[0])
+        except (OSError, subprocess.SubprocessError):
+            versions.append(command[0] + " (not found)")
+    distro = "Linux"
+    try:
+        for line in Path("/etc/os-release").read_text().splitlines():
+            if line.startswith("PRETTY_NAME="):
+                distro = line.split("=", 1)[1].strip('"')
+    except OSError:
+        pass
+    return {"cpu": cpu, "cores": os.cpu_count(), "memory": memory, "load": load,
+            "system": f"{distro}, kernel {platform.release()}", "versions": versions}
+
+
+def status_line(path, field):
+    for line in Path(path).read_text().splitlines():
+        if line.startswith(field + ":"):
+            kb = int(line.split()[1])
+            return f"{kb / 1024 / 1024:.0f} GiB"
+    return "?"
+
+
+def main():
+    selected = set(sys.argv[1:]) or {"start", "picture", "switch", "cost", "series", "dead"}
+    began = time.monotonic()
+    clip_folder = BUILD / "bench-clips"
+    clip_folder.mkdir(parents=True, exist_ok=True)
+    clips = {"A": make_clip(clip_folder, "A", BAND_A), "B": make_clip(clip_folder, "B", BAND_B)}
+    load_before = Path("/proc/loadavg").read_text().split()[:3]
+    with harness.Desktop(width=1280, height=1024) as desktop, \
+            streams.HttpServer(clip_folder, join_seconds=0.4, lifetime=1800) as http, \
+            streams.RtspServer(clip=clips["A"], lifetime=1800) as rtsp, \
+            Pulse(desktop) as pulse:
+        # The desktop's stand-in for opening web pages does nothing at all here: the program
+        # asks for a notice page at every start, and a real browser is not part of the figure.
+        opener = desktop.scratch / "bin" / "xdg-open"
+        opener.write_text("#!/bin/sh\nexit 0\n")
+        keyboard = Keyboard(desktop)
+        bench = Bench(desktop, clips, http, rtsp, pulse)
+        try:
+            if "start" in selected:
+                bench.start_to_window()
+            if "picture" in selected:
+                bench.first_picture("http", http.url(clips["A"].name))
+                bench.first_picture("rtsp", rtsp.url())
+            if "switch" in selected:
+                bench.switch(keyboard)
+            if "cost" in selected:
+                bench.playing_cost()
+            if "series" in selected:
+                bench.many_switches(keyboard)
+            if "dead" in selected:
+                bench.dead_addresses(keyboard)
+        finally:
+            keyboard.close()
+    result = {"figures": bench.figures, "notes": bench.notes, "machine": machine(),
+              "load_before": load_before, "seconds": time.monotonic() - began,
+              "runs": RUNS, "cpu_window": CPU_WINDOW}
+    out = BUILD / "bench-result.json"
+    out.write_text(json.dumps(result, indent=1))
+    if selected >= {"start", "picture", "switch", "cost", "series", "dead"}:
+        print(table(bench))
+    for note in bench.notes:
+        print("note:", note)
+    print(f"bench took {result['seconds']:.0f} s; figures in {out}")
+
+
+if __name__ == "__main__":
+    main()
