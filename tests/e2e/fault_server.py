@@ -1,0 +1,299 @@
+"""Broken servers on 127.0.0.1, for testing how the player copes with them. One HTTP port serves:
+
+    /stops.ts       a live stream that plays for a few seconds, then the server hangs up
+    /garbage.ts     a live stream that turns into random bytes after a few seconds
+    /stall.ts       a 200 answer with its headers, then not another byte
+    /drip.ts        a 200 answer, then one byte a second
+    /loop           a redirect to itself, for ever
+    /404, /500      those answers
+    /huge-headers   a 200 status line followed by header lines that never end (a 1 MB line first)
+
+and one RTSP port answers OPTIONS and DESCRIBE (with a proper description of an H.264 stream), then
+goes silent: SETUP and everything after it are read and never answered.
+
+Every loop here is bounded in count and time, every connection ends by the server's own deadline,
+and the whole server stops by itself after LIFETIME seconds. When a fault happens at a moment of
+the server's choosing (the hang-up, the garbage), the moment is recorded, so that a test can time
+the player's reaction from it."""
+
+import os
+import random
+import socket
+import threading
+import time
+
+import streams
+
+LIFETIME = 300          # the server's whole life, whatever its user does
+CONNECTION_LIMIT = 200  # connections served in all; later ones are closed at once
+PLAYS_FOR = 3.0         # seconds of good stream before /stops.ts and /garbage.ts turn bad
+REQUEST_LIMIT = 65536   # bytes of a request head read at most
+HUGE_HEADERS_LIMIT = 64 << 20  # bytes of header lines sent at most on /huge-headers
+
+RTSP_DESCRIPTION = (
+    "v=0\r\n"
+    "o=- 0 0 IN IP4 127.0.0.1\r\n"
+    "s=silent\r\n"
+    "c=IN IP4 127.0.0.1\r\n"
+    "t=0 0\r\n"
+    "m=video 0 RTP/AVP 96\r\n"
+    "a=rtpmap:96 H264/90000\r\n"
+    "a=fmtp:96 packetization-mode=1\r\n"
+    "a=control:track1\r\n")
+
+
+class FaultServer:
+    """The broken HTTP and RTSP servers, each on a port of its own, served from threads."""
+
+    def __init__(self, clip=None):
+        self.clip = clip or streams.make_clip()
+        self.events = []  # (monotonic time, path, what happened)
+        self.lock = threading.Lock()
+        self.stopping = threading.Event()
+        self.connections = []
+        self.served = 0
+
+    # -- life cycle -------------------------------------------------------------------------
+    def __enter__(self):
+        self.data = self.clip.read_bytes()
+        seconds = int(self.clip.stem.rsplit("-", 1)[-1].rstrip("s"))  # streams names "NAME-60s"
+        self.rate = len(self.data) / max(seconds, 1)  # bytes per second at the clip's own pace
+        self.deadline = time.monotonic() + LIFETIME
+        self.http = self._listen()
+        self.rtsp = self._listen()
+        self.threads = [threading.Thread(target=self._accept, args=(sock, handler), daemon=True)
+                        for sock, handler in ((self.http, self._http), (self.rtsp, self._rtsp))]
+        for thread in self.threads:
+            thread.start()
+        return self
+
+    def __exit__(self, *exc):
+        self.stopping.set()
+        for thread in self.threads:
+            thread.join(2)
+        with self.lock:
+            held = list(self.connections)
+        for connection in held:
+            try:
+                connection.close()
+            except OSError:
+                pass
+        self.http.close()
+        self.rtsp.close()
+        return False
+
+    def _listen(self):
+        sock = socket.socket(socket.AF_INET, socket.SOCK_STREAM)
+        sock.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
+        sock.bind(("127.0.0.1", 0))
+        sock.listen(32)
+        sock.settimeout(0.2)
+        return sock
+
+    def _accept(self, sock, handler):
+        while not self._over() and self.served < CONNECTION_LIMIT:
+            try:
+                connection, _ = sock.accept()
+            except OSError:
+                continue
+            self.served += 1
+            with self.lock:
+                self.connections.append(connection)
+            threading.Thread(target=self._serve, args=(connection, handler), daemon=True).start()
+
+    def _serve(self, connection, handler):
+        try:
+            connection.settimeout(5)
+            handler(connection)
+        except OSError:
+            pass  # the player hung up: it gave up, or a new address replaced this one
+        finally:
+            try:
+                connection.close()
+            except OSError:
+                pass
+            with self.lock:
+                if connection in self.connections:
+                    self.connections.remove(connection)
+
+    def _over(self):
+        return self.stopping.is_set() or time.monotonic() > self.deadline
+
+    def _note(self, path, what):
+        with self.lock:
+            self.events.append((time.monotonic(), path, what))
+
+    def last_event(self, path, what):
+        """When `what` last happened on `path` (monotonic seconds), or None."""
+        with self.lock:
+            times = [at for at, p, w in self.events if p == path and w == what]
+        return times[-1] if times else None
+
+    def _hold(self, seconds):
+        """Waits, bounded by the server's own end."""
+        end = time.monotonic() + seconds
+        while not self._over() and time.monotonic() < end:
+            time.sleep(0.1)
+
+    # -- addresses --------------------------------------------------------------------------
+    def url(self, path):
+        return f"http://127.0.0.1:{self.http.getsockname()[1]}{path}"
+
+    def rtsp_url(self):
+        return f"rtsp://127.0.0.1:{self.rtsp.getsockname()[1]}/silent"
+
+    # -- HTTP -------------------------------------------------------------------------------
+    @staticmethod
+    def _read_head(connection):
+        head = b""
+        while b"\r\n\r\n" not in head and len(head) < REQUEST_LIMIT:
+            chunk = connection.recv(4096)
+            if not chunk:
+                break
+            head += chunk
+        return head
+
+    def _http(self, connection):
+        head = self._read_head(connection).decode("latin-1")
+        parts = head.split(" ", 2)
+        path = parts[1] if len(parts) > 2 else "/"
+        self._note(path, "request")
+        send = connection.sendall
+        if path == "/404":
+            send(b"HTTP/1.1 404 Not Found\r\nContent-Length: 0\r\nConnection: close\r\n\r\n")
+        elif path == "/500":
+            send(b"HTTP/1.1 500 Internal Server Error\r\nContent-Length: 0\r\n"
+                 b"Connection: close\r\n\r\n")
+        elif path == "/loop":
+            send(b"HTTP/1.1 302 Found\r\nLocation: /loop\r\nContent-Length: 0\r\n"
+                 b"Connection: close\r\n\r\n")
+        elif path == "/stall.ts":
+            send(self._ok())
+            self._hold(LIFETIME)
+        elif path == "/drip.ts":
+            send(self._ok())
+            for byte in self.data[:LIFETIME]:
+                if self._over():
+                    break
+                send(bytes([byte]))
+                time.sleep(1)
+        elif path == "/huge-headers":
+            self._huge_headers(send)
+        elif path in ("/stops.ts", "/garbage.ts"):
+            send(self._ok())
+            self._live(send, path)
+        else:
+            send(b"HTTP/1.1 404 Not Found\r\nContent-Length: 0\r\nConnection: close\r\n\r\n")
+
+    @staticmethod
+    def _ok():
+        return b"HTTP/1.1 200 OK\r\nContent-Type: video/mp2t\r\nConnection: close\r\n\r\n"
+
+    def _huge_headers(self, send):
+        send(b"HTTP/1.1 200 OK\r\nX-Long: " + b"a" * (1 << 20) + b"\r\n")
+        sent = 1 << 20
+        line = 0
+        while sent < HUGE_HEADERS_LIMIT and not self._over():
+            block = b"".join(b"X-Pad-%d: %s\r\n" % (line + i, b"b" * 40) for i in range(1000))
+            send(block)
+            sent += len(block)
+            line += 1000
+            time.sleep(0.05)
+
+    def _live(self, send, path):
+        """The clip at its own pace, its first second at once, as a live server sends it; after
+        PLAYS_FOR seconds /stops.ts hangs up and /garbage.ts sends random bytes at the same pace
+        until the server's end or the player leaves."""
+        start = time.monotonic()
+        sent = 0
+        chunk = 188 * 32
+        noise = random.Random(7)
+        turned = False
+        while not self._over():
+            elapsed = time.monotonic() - start
+            if elapsed >= PLAYS_FOR and not turned:
+                turned = True
+                self._note(path, "fault")
+                if path == "/stops.ts":
+                    return
+            ahead = sent - (elapsed + 1.0) * self.rate
+            if ahead > 0:
+                time.sleep(min(ahead / self.rate, 0.2))
+                continue
+            if turned:
+                send(noise.randbytes(chunk))
+            else:
+                send(self.data[sent % len(self.data):][:chunk])
+            sent += chunk
+
+    # -- RTSP -------------------------------------------------------------------------------
+    def _rtsp(self, connection):
+        buffered = b""
+        for _ in range(16):  # a handful of requests at most on one connection
+            while b"\r\n\r\n" not in buffered and len(buffered) < REQUEST_LIMIT:
+                chunk = connection.recv(4096)
+                if not chunk:
+                    return
+                buffered += chunk
+            head, _, buffered = buffered.partition(b"\r\n\r\n")
+            lines = head.decode("latin-1").split("\r\n")
+            method = lines[0].split(" ", 1)[0]
+            cseq = next((line.split(":", 1)[1].strip() for line in lines
+                         if line.lower().startswith("cseq:")), "0")
+            self._note("rtsp", method)
+            if method == "OPTIONS":
+                connection.sendall(f"RTSP/1.0 200 OK\r\nCSeq: {cseq}\r\n"
+                                   "Public: OPTIONS, DESCRIBE, SETUP, PLAY, TEARDOWN\r\n\r\n"
+                                   .encode())
+            elif method == "DESCRIBE":
+                body = RTSP_DESCRIPTION.encode()
+                connection.sendall(f"RTSP/1.0 200 OK\r\nCSeq: {cseq}\r\n"
+                                   "Content-Type: application/sdp\r\n"
+                                   f"Content-Base: {self.rtsp_url()}/\r\n"
+                                   f"Content-Length: {len(body)}\r\n\r\n".encode() + body)
+            else:
+                # Silent from here on: the connection stays open and nothing more is said.
+                self._note("rtsp", "silent")
+                connection.settimeout(0.5)
+                end = time.monotonic() + LIFETIME
+                while not self._over() and time.monotonic() < end:
+                    try:
+                        if not connection.recv(4096):
+                            return
+                    except socket.timeout:
+                        continue
+                return
+
+
+# What a person should read in the player's bar: a stream that never played "cannot be opened"
+# (无法打开), one that played and then broke is "interrupted" (信号中断).
+CANNOT_OPEN = "无法打开"
+INTERRUPTED = "信号中断"
+
+
+def fault_cases(server):
+    """(name, address, the bar's text or the start of it, and the server event from which the
+    failure is timed, or None to time it from the moment the address was given)."""
+    return [
+        ("stream stops mid-way", server.url("/stops.ts"), INTERRUPTED, ("/stops.ts", "fault")),
+        ("stream turns to garbage", server.url("/garbage.ts"), INTERRUPTED,
+         ("/garbage.ts", "fault")),
+        ("stall after the headers", server.url("/stall.ts"), CANNOT_OPEN, None),
+        ("a byte a second", server.url("/drip.ts"), CANNOT_OPEN, None),
+        ("redirect loop", server.url("/loop"), CANNOT_OPEN, None),
+        ("404", server.url("/404"), "无法打开: 找不到节目 (404)", None),
+        ("500", server.url("/500"), "无法打开: 服务器错误 (500)", None),
+        ("oversized headers", server.url("/huge-headers"), CANNOT_OPEN, None),
+        ("RTSP silent after DESCRIBE", server.rtsp_url(), CANNOT_OPEN, None),
+    ]
+
+
+if __name__ == "__main__":
+    # By hand: print the addresses and serve until Ctrl-C (bounded by LIFETIME).
+    with FaultServer() as server:
+        for name, address, _, _ in fault_cases(server):
+            print(f"{name:28} {address}", flush=True)
+        try:
+            server._hold(LIFETIME)
+        except KeyboardInterrupt:
+            os._exit(0)

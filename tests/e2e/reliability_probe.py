@@ -1,0 +1,137 @@
+"""Reads the program over AT-SPI, as a screen reader does, for the reliability tests. Run with the
+session bus of the desktop under test:
+
+    reliability_probe.py PID
+
+then write one command a line on its standard input; each is answered with one JSON line:
+
+    status            {"status": the full text of the player's bar (its description), "shown":
+                       the text the bar shows now, shortened to fit}
+    caption           {"caption": the channel caption under the screen}
+    rows [N]          {"count": rows of the shown channel list, "rows": the first N (default 200),
+                       "selected": index of the selected row or -1}; count -1 when the list
+                       window is not shown
+
+Every answer reads the program afresh (no cached values). The probe ends when its input closes,
+after LIFETIME seconds, or when the program is gone."""
+
+import json
+import sys
+import time
+
+import pyatspi
+
+LIFETIME = 3600 * 2
+PLAYER_NAME = "播放器"
+LIST_NAME = "频道"
+
+
+def application(pid, timeout=20.0):
+    deadline = time.monotonic() + timeout
+    while True:
+        desktop = pyatspi.Registry.getDesktop(0)
+        for index in range(desktop.childCount):
+            app = desktop.getChildAtIndex(index)
+            try:
+                if app is not None and app.get_process_id() == pid and app.childCount > 0:
+                    return app
+            except Exception:  # an application that went away while we looked
+                pass
+        if time.monotonic() > deadline:
+            raise SystemExit(f"no accessible application with pid {pid} within {timeout}s")
+        time.sleep(0.2)
+
+
+def walk(node, depth=0, limit=12):
+    yield node
+    if depth >= limit:
+        return
+    for index in range(node.childCount):
+        child = node.getChildAtIndex(index)
+        if child is not None:
+            yield from walk(child, depth + 1, limit)
+
+
+def find(app, role, name=None, inside=None):
+    for node in walk(inside or app):
+        try:
+            if node.getRoleName() == role and (name is None or node.name == name):
+                return node
+        except Exception:
+            continue
+    return None
+
+
+def fresh(node):
+    node.clearCache()
+    return node
+
+
+class Reader:
+    def __init__(self, app):
+        self.app = app
+        self.label = None
+
+    def status(self):
+        if self.label is None:
+            player = find(fresh(self.app), "filler", PLAYER_NAME)
+            self.label = find(self.app, "label", inside=player) if player else None
+        if self.label is None:
+            return {"status": None, "shown": None}
+        label = fresh(self.label)
+        return {"status": label.description, "shown": label.name}
+
+    def caption(self):
+        for node in walk(fresh(self.app), limit=3):
+            fresh(node)
+            if node.getRoleName() == "link" and node.name.startswith("频道："):
+                return {"caption": node.name}
+        return {"caption": None}
+
+    def rows(self, first=200):
+        for window in walk(fresh(self.app), limit=1):
+            if window is self.app:
+                continue
+            fresh(window)
+            if not window.getState().contains(pyatspi.STATE_SHOWING):
+                continue
+            found = find(self.app, "list", LIST_NAME, inside=window)
+            if found is None:
+                continue
+            found = fresh(found)
+            count = found.childCount
+            rows = []
+            for index in range(min(count, first)):
+                child = found.getChildAtIndex(index)
+                rows.append(fresh(child).name if child is not None else None)
+            selection = found.querySelection()
+            selected = (selection.getSelectedChild(0).getIndexInParent()
+                        if selection.nSelectedChildren > 0 else -1)
+            return {"count": count, "rows": rows, "selected": selected}
+        return {"count": -1, "rows": [], "selected": -1}
+
+
+def main():
+    pid = int(sys.argv[1])
+    reader = Reader(application(pid))
+    deadline = time.monotonic() + LIFETIME
+    for line in sys.stdin:
+        if time.monotonic() > deadline:
+            break
+        verb, _, argument = line.strip().partition(" ")
+        try:
+            if verb == "status":
+                answer = reader.status()
+            elif verb == "caption":
+                answer = reader.caption()
+            elif verb == "rows":
+                answer = reader.rows(int(argument or 200))
+            else:
+                answer = {"error": f"unknown command {verb!r}"}
+        except Exception as error:  # the program went away, or a node with it
+            answer = {"error": repr(error)}
+        print(json.dumps(answer, ensure_ascii=False), flush=True)
+
+
+if __name__ == "__main__":
+    main()
