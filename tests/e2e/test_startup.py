@@ -63,12 +63,17 @@ def test_second_start_shows_the_notice_and_ends():
 
 
 def test_only_one_of_simultaneous_starts_runs():
+    # Twenty starts at once: the lock is taken after Qt has connected to the display, so every one
+    # of them is in the race at the same time.
+    starts_at_once = 20
     with Desktop(tray=True) as desktop:
-        starts = [desktop.start_program() for _ in range(4)]
+        starts = [desktop.start_program() for _ in range(starts_at_once)]
 
         def settled():
             mains, notices = [], []
             for process in starts:
+                check(process.poll() is None,
+                      f"a start ended with status {process.poll()} before it was answered")
                 for window in windows_of(desktop, process.pid):
                     name = window_name(desktop, window)
                     if name.startswith(MAIN_TITLE):
@@ -77,8 +82,10 @@ def test_only_one_of_simultaneous_starts_runs():
                         notices.append((process, window))
             return (mains, notices) if len(mains) + len(notices) >= len(starts) else None
 
-        mains, notices = wait_for(settled, 30, what="every start to show its window")
+        mains, notices = wait_for(settled, 60, what="every start to show its window")
         check(len(mains) == 1, f"{len(mains)} of {len(starts)} simultaneous starts run")
+        check(len(notices) == starts_at_once - 1,
+              f"{len(notices)} notices for {starts_at_once - 1} refused starts")
         for process, window in notices:
             desktop.xdotool("windowactivate", "--sync", window)
             desktop.xdotool("key", "Return")
