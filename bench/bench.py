@@ -35,6 +35,8 @@ DRAG_HELPER = BUILD / "tests" / "e2e" / "drag_source_helper"
 RUNS = int(os.environ.get("BENCH_RUNS", "10"))
 CPU_WINDOW = float(os.environ.get("BENCH_CPU_WINDOW", "6"))
 SWITCHES = int(os.environ.get("BENCH_SWITCHES", "200"))
+# A host that never answers takes the network timeout each time: fewer runs keep the bench short.
+SILENT_RUNS = int(os.environ.get("BENCH_SILENT_RUNS", "5"))
 
 # Marker bands of the clips, as 0xRRGGBB: every frame of a clip carries its band across the
 # middle of the picture, so the probe knows which clip is on the screen.
@@ -573,14 +575,26 @@ class Bench:
             run.wait("mapped")
             time.sleep(1.0)
             with NeverAnswers() as silent:
-                for label, url, runs in (
-                        ("closed port, http", f"http://127.0.0.1:{closed}/live.ts", RUNS),
-                        ("closed port, rtsp", f"rtsp://127.0.0.1:{closed}/live", RUNS),
-                        ("host that never answers, http", f"http://127.0.0.1:{silent.port}/live.ts",
-                         max(RUNS // 2, 3))):
+                for label, url, runs, settle in (
+                        ("closed port, http", f"http://127.0.0.1:{closed}/live.ts", RUNS, 2),
+                        ("closed port, rtsp", f"rtsp://127.0.0.1:{closed}/live", RUNS, 2),
+                        ("host that never answers, http",
+                         f"http://127.0.0.1:{silent.port}/live.ts", SILENT_RUNS, 16)):
+                    # A first run, timed by the clock alone, shows what the failure looks like in
+                    # the bar; the runs after it are timed to the moment that text is back.
+                    reference = self.desktop.scratch / f"failure-{len(results)}.raw"
+                    self._enter(keyboard, run, url)
+                    time.sleep(settle)
+                    self._match(run, reference, save=True)
                     values = []
                     for _ in range(runs):
-                        values.append(self._fail_once(keyboard, run, url))
+                        # The channel list's category mark puts another text in the bar, so
+                        # that the failure's text is seen to come back.
+                        self._enter(keyboard, run, ">>")
+                        time.sleep(0.3)
+                        probe = self._match(run, reference)
+                        sent = self._enter(keyboard, run, url)
+                        values.append(probe_time(probe, "matched", 30) - sent)
                     results[label] = values
                     log(f"  {label}: median {statistics.median(values):.2f} s, "
                         f"slowest {max(values):.2f} s")
@@ -588,17 +602,26 @@ class Bench:
             run.end()
         self.figures["dead"] = results
 
-    def _fail_once(self, keyboard, run, url):
+    def _enter(self, keyboard, run, url):
+        """Opens the input box, types the address; returns when Enter was pressed."""
         self._open_dialog(keyboard, run)
         keyboard.send(f"type --delay 0 '{url}'")
         time.sleep(0.3)
-        probe = subprocess.Popen(
-            [str(PROBE), "settle", "--window", str(run.window), "--rect",
-             ",".join(map(str, STATUS)), "--quiet", "1.5", "--timeout", "30"],
-            env=self.desktop.env, stdout=subprocess.PIPE, text=True)
-        harness.read_line(probe, 10)
-        sent = keyboard.send("key Return")
-        return probe_time(probe, "settled", 30) - sent
+        return keyboard.send("key Return")
+
+    def _match(self, run, reference, save=False):
+        command = [str(PROBE), "match", "--window", str(run.window), "--rect",
+                   ",".join(map(str, STATUS)), "--file", str(reference), "--timeout", "30"]
+        if save:
+            subprocess.run(command + ["--save"], env=self.desktop.env, check=True, timeout=10,
+                           capture_output=True)
+            return None
+        probe = subprocess.Popen(command, env=self.desktop.env, stdout=subprocess.PIPE, text=True)
+        line = harness.read_line(probe, 10)
+        if not line.startswith("ready"):
+            stop(probe)
+            raise RuntimeError(f"match probe: {line}")
+        return probe
 
 
 # -- the table ---------------------------------------------------------------------------------

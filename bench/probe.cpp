@@ -1,15 +1,17 @@
 // The bench's instrument: one small X client that watches what a person would see, the same way
 // for our program and for the reference players. It notes when a named window is mapped, when
 // the marker band of a test clip first shows inside a rectangle of that window, when a rectangle
-// stops changing, and when popup windows come and go. Times are CLOCK_MONOTONIC seconds, the
-// clock that the bench driver reads too, printed one event per line on standard output.
+// shows a known picture again (a failure told in a status bar), and when popup windows come and go.
+// Times are CLOCK_MONOTONIC seconds, the clock that the bench driver reads too, printed one event
+// per line on standard output.
 //
 //   probe launch --name TEXT [--band RRGGBB] [--rect X,Y,W,H] [--timeout S] [--log FILE] -- ARGV
 //       start T / pid P / mapped T WINDOW / picture T      (ARGV runs in a session of its own)
 //   probe picture --window W --band RRGGBB [--rect X,Y,W,H] [--timeout S]
 //       absent T (the band is not on screen now) / picture T (it is)
-//   probe settle --window W --rect X,Y,W,H --quiet S [--timeout S]
-//       ready T / settled T (the last change before the rectangle stayed still for S seconds)
+//   probe match --window W --rect X,Y,W,H --file F [--save] [--timeout S]
+//       saved T (with --save: what the rectangle shows now is kept in F), or
+//       ready T / matched T (it showed something else, then exactly what F holds)
 //   probe popups [--timeout S]
 //       ready T / map T WINDOW / unmap T WINDOW   (direct children of the root: menus, dialogs)
 //
@@ -65,7 +67,8 @@ struct Options {
     std::optional<Rect> rect;
     xcb_window_t window = 0;
     double timeout = 30;
-    double quiet = 2;
+    std::string file;
+    bool save = false;
     int intervalMs = 5;
     std::string log = "/dev/null";
     std::vector<char*> argv;
@@ -102,8 +105,10 @@ Options Parse(int argc, char** argv) {
             options.window = xcb_window_t(std::stoul(value(), nullptr, 0));
         else if (arg == "--timeout")
             options.timeout = std::stod(value());
-        else if (arg == "--quiet")
-            options.quiet = std::stod(value());
+        else if (arg == "--file")
+            options.file = value();
+        else if (arg == "--save")
+            options.save = true;
         else if (arg == "--interval")
             options.intervalMs = std::stoi(value());
         else if (arg == "--log")
@@ -386,27 +391,42 @@ int Picture(const Options& options) {
     return WaitBand(display, options.window, options, deadline) ? 0 : 2;
 }
 
-int Settle(const Options& options) {
-    if (!options.window || !options.rect)
-        Fail("settle needs --window and --rect");
+// With --save, keeps what the rectangle shows now. Without it, waits for the rectangle to show
+// something else and then exactly what was kept: the moment a known text (a failure told in a
+// status bar) appears again.
+int Match(const Options& options) {
+    if (!options.window || !options.rect || options.file.empty())
+        Fail("match needs --window, --rect and --file");
     Display display;
     const double deadline = Now() + options.timeout;
     const std::optional<Rect> r = display.OnScreen(options.window, options.rect);
     if (!r)
         Fail("the window is not on the screen");
-    std::vector<uint32_t> last = display.Pixels(*r);
-    double changed = Now();
-    Say("ready", changed);
-    bool anyChange = false;
+    std::vector<uint32_t> now = display.Pixels(*r);
+    if (options.save) {
+        FILE* out = std::fopen(options.file.c_str(), "wb");
+        if (!out || std::fwrite(now.data(), sizeof(uint32_t), now.size(), out) != now.size())
+            Fail("cannot write the picture");
+        std::fclose(out);
+        Say("saved", Now());
+        return 0;
+    }
+    std::vector<uint32_t> wanted(now.size());
+    FILE* in = std::fopen(options.file.c_str(), "rb");
+    if (!in || std::fread(wanted.data(), sizeof(uint32_t), wanted.size(), in) != wanted.size())
+        Fail("cannot read the picture");
+    std::fclose(in);
+    Say("ready", Now());
+    bool left = false;
     while (Now() < deadline) {
         Sleep(options.intervalMs);
-        std::vector<uint32_t> now = display.Pixels(*r);
-        if (now != last) {
-            changed = Now();
-            anyChange = true;
-            last = std::move(now);
-        } else if (anyChange && Now() - changed >= options.quiet) {
-            Say("settled", changed);
+        now = display.Pixels(*r);
+        if (now.size() != wanted.size())
+            continue;
+        if (now != wanted) {
+            left = true;
+        } else if (left) {
+            Say("matched", Now());
             return 0;
         }
     }
@@ -452,8 +472,8 @@ int main(int argc, char** argv) {
         return Launch(options);
     if (options.mode == "picture")
         return Picture(options);
-    if (options.mode == "settle")
-        return Settle(options);
+    if (options.mode == "match")
+        return Match(options);
     if (options.mode == "popups")
         return Popups(options);
     Fail("unknown mode");

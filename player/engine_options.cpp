@@ -19,9 +19,12 @@ const OptionList& StartOptions() {
         {"load-osd-console", "no"},
         {"load-auto-profiles", "no"},
         {"osd-level", "0"},
-        // Video only through the render API; software decoding (the machines we target may have
-        // no working hardware decoder, and a failing probe costs start time).
-        {"vo", "libmpv"},
+        // Video only through the render API, and only once a render context exists (the player
+        // makes one with the engine, before the first address): until then frames would go
+        // nowhere, and an output that cannot open drops the video track for the whole stream.
+        // Software decoding: the machines we target may have no working hardware decoder, and
+        // a failing probe costs start time.
+        {"vo", "null"},
         {"hwdec", "no"},
         // render() must not sleep until a frame's display time: it runs on the GUI thread.
         {"video-timing-offset", "0"},

@@ -122,7 +122,7 @@ void MpvPlayer::connectEngine() {
                 tracker_.idleChanged(value, time);
                 // Nothing plays any more: the last picture must not stay as if it did.
                 if (value)
-                    clearPictures();
+                    setPicturesBlank(true);
                 break;
             case Engine::Property::Seekable:
                 tracker_.seekableChanged(value);
@@ -216,6 +216,7 @@ void MpvPlayer::setFullScreen(bool on) {
             connectView(full->view());
             connectBar(full->bar());
             route_->addView(full->view());
+            full->view()->setBlank(view_->blank());
             full->bar()->setVolume(volume_);
             full->bar()->setMuted(muted_);
         }
@@ -246,10 +247,10 @@ bool MpvPlayer::fullScreen() const {
     return fullScreen_;
 }
 
-void MpvPlayer::clearPictures() {
-    view_->update();
+void MpvPlayer::setPicturesBlank(bool blank) {
+    view_->setBlank(blank);
     if (fullScreenWindow_)
-        fullScreenWindow_->view()->update();
+        fullScreenWindow_->view()->setBlank(blank);
 }
 
 void MpvPlayer::showMenu(const QPoint& globalPos) {
@@ -323,6 +324,12 @@ void MpvPlayer::playStateChanged(int state) {
     const bool playing =
         state == wmppsPlaying || state == wmppsBuffering || state == wmppsTransitioning;
     playing_ = playing;
+    // A failed, stopped or ended address leaves black behind, not the last picture of the
+    // stream before it; the picture comes back with the next stream that plays.
+    if (state == wmppsStopped)
+        setPicturesBlank(true);
+    else if (state == wmppsPlaying)
+        setPicturesBlank(false);
     forEachBar([&](ControlBar* bar) {
         bar->setPlaying(playing);
         bar->setSeekable(tracker_.seekable());

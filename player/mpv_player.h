@@ -62,7 +62,7 @@ private:
     bool flush();
     void forEachBar(const std::function<void(ControlBar*)>& apply);
     void showMenu(const QPoint& globalPos);
-    void clearPictures();
+    void setPicturesBlank(bool blank);
     void setVolume(int volume);
     void setMuted(bool muted);
     void seekTo(double seconds);

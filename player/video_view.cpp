@@ -2,13 +2,18 @@
 
 #include "platform/error.h"
 
-#include <QContextMenuEvent>
+#include <QCoreApplication>
 #include <QMetaObject>
 #include <QMouseEvent>
 #include <QOpenGLContext>
 #include <QOpenGLFunctions>
+#include <QPlatformSurfaceEvent>
+#include <QVBoxLayout>
+#include <QWindow>
 
 #include <mpv/render_gl.h>
+
+#include <memory>
 
 namespace player {
 namespace {
@@ -20,122 +25,221 @@ void* ProcAddress(void*, const char* name) {
 
 } // namespace
 
-VideoView::VideoView(QWidget* parent) : QOpenGLWidget(parent) {
+// The native window that the engine draws into, with a GL context of its own that the render
+// context belongs to. The context is made with the first engine, shown or not: an X window
+// that is not mapped yet can have a context current, so a hidden player already renders (it
+// takes each frame and draws none), and the picture is there the moment it is shown.
+class VideoSurface final : public QWindow {
+public:
+    explicit VideoSurface(VideoView& view) : view_(view) {
+        setSurfaceType(QSurface::OpenGLSurface);
+        QSurfaceFormat format = requestedFormat();
+        // Swapping must not wait for the screen's refresh: it runs on the GUI thread.
+        format.setSwapInterval(0);
+        setFormat(format);
+    }
+
+    ~VideoSurface() override { detach(); }
+
+    void attach(mpv_handle* engine) {
+        engine_ = engine;
+        if (!render_ && makeCurrent())
+            createRender();
+    }
+
+    void detach() {
+        engine_ = nullptr;
+        freeRender();
+        requestUpdate();
+    }
+
+    bool rendering() const { return render_ != nullptr; }
+
+    void setBlank(bool blank) {
+        if (blank == blank_)
+            return;
+        blank_ = blank;
+        requestUpdate();
+    }
+    bool blank() const { return blank_; }
+
+protected:
+    bool event(QEvent* event) override {
+        if (event->type() == QEvent::UpdateRequest) {
+            paint();
+            return true;
+        }
+        if (event->type() == QEvent::PlatformSurface &&
+            static_cast<QPlatformSurfaceEvent*>(event)->surfaceEventType() ==
+                QPlatformSurfaceEvent::SurfaceAboutToBeDestroyed) {
+            // The render context needs a surface to be freed on; this one is about to go.
+            freeRender();
+        }
+        return QWindow::event(event);
+    }
+
+    void exposeEvent(QExposeEvent*) override {
+        if (isExposed())
+            paint();
+    }
+
+    void resizeEvent(QResizeEvent*) override { requestUpdate(); }
+
+    void mouseDoubleClickEvent(QMouseEvent* event) override {
+        platform::Dispatch([&] {
+            if (event->button() == Qt::LeftButton)
+                emit view_.doubleClicked();
+        });
+    }
+
+    void mousePressEvent(QMouseEvent* event) override {
+        // A window of its own gets no context menu events: the right button asks for the menu.
+        platform::Dispatch([&] {
+            if (event->button() == Qt::RightButton)
+                emit view_.menuRequested(event->globalPosition().toPoint());
+        });
+    }
+
+    void keyPressEvent(QKeyEvent* event) override {
+        // Keys belong to the window around the video (Esc leaves full screen).
+        if (QWidget* window = view_.window())
+            QCoreApplication::sendEvent(window, event);
+    }
+
+private:
+    bool makeCurrent() {
+        if (!handle())
+            create();
+        if (!context_) {
+            context_ = std::make_unique<QOpenGLContext>();
+            context_->setFormat(format());
+            if (!context_->create()) {
+                context_.reset();
+                return false;
+            }
+        }
+        return context_->makeCurrent(this);
+    }
+
+    // Draws the newest frame, or black, and shows it; unshown, it only takes the frame.
+    void paint() {
+        if (!makeCurrent())
+            return;
+        const bool shown = isExposed();
+        if (shown && (!render_ || blank_)) {
+            QOpenGLFunctions* gl = context_->functions();
+            gl->glClearColor(0, 0, 0, 1);
+            gl->glClear(GL_COLOR_BUFFER_BIT);
+        }
+        if (render_) {
+            const qreal ratio = devicePixelRatio();
+            mpv_opengl_fbo fbo{static_cast<int>(context_->defaultFramebufferObject()),
+                               static_cast<int>(width() * ratio),
+                               static_cast<int>(height() * ratio), 0};
+            int flipY = 1;
+            // Every frame is taken, or the engine would wait for it to be drawn.
+            int skip = (!shown || blank_) ? 1 : 0;
+            mpv_render_param params[] = {
+                {MPV_RENDER_PARAM_OPENGL_FBO, &fbo},
+                {MPV_RENDER_PARAM_FLIP_Y, &flipY},
+                {MPV_RENDER_PARAM_SKIP_RENDERING, &skip},
+                {MPV_RENDER_PARAM_INVALID, nullptr},
+            };
+            mpv_render_context_render(render_, params);
+        }
+        if (shown)
+            context_->swapBuffers(this);
+    }
+
+    static void onUpdate(void* self) {
+        // Runs on an engine thread: only a queued call, nothing of the engine itself.
+        QMetaObject::invokeMethod(static_cast<VideoSurface*>(self), &VideoSurface::processUpdate,
+                                  Qt::QueuedConnection);
+    }
+
+    void processUpdate() {
+        if (!render_ || !makeCurrent())
+            return;
+        // With advanced control every update callback must be answered, frame or not.
+        const uint64_t flags = mpv_render_context_update(render_);
+        if (!(flags & MPV_RENDER_UPDATE_FRAME))
+            return;
+        if (isExposed())
+            requestUpdate();
+        else
+            paint();
+    }
+
+    void createRender() {
+        mpv_opengl_init_params glInit{&ProcAddress, nullptr};
+        int advanced = 1;
+        mpv_render_param params[] = {
+            {MPV_RENDER_PARAM_API_TYPE, const_cast<char*>(MPV_RENDER_API_TYPE_OPENGL)},
+            {MPV_RENDER_PARAM_OPENGL_INIT_PARAMS, &glInit},
+            {MPV_RENDER_PARAM_ADVANCED_CONTROL, &advanced},
+            {MPV_RENDER_PARAM_INVALID, nullptr},
+        };
+        if (mpv_render_context_create(&render_, engine_, params) < 0) {
+            render_ = nullptr;
+            return;
+        }
+        mpv_render_context_set_update_callback(render_, &VideoSurface::onUpdate, this);
+        emit view_.renderReady();
+    }
+
+    void freeRender() {
+        if (!render_)
+            return;
+        // Freed with its GL context current; the engine stops calling back before the free
+        // returns.
+        makeCurrent();
+        mpv_render_context_free(render_);
+        render_ = nullptr;
+        if (context_)
+            context_->doneCurrent();
+    }
+
+    VideoView& view_;
+    std::unique_ptr<QOpenGLContext> context_;
+    mpv_handle* engine_ = nullptr;
+    mpv_render_context* render_ = nullptr;
+    bool blank_ = false;
+};
+
+VideoView::VideoView(QWidget* parent) : QWidget(parent), surface_(new VideoSurface(*this)) {
     setMinimumSize(1, 1);
+    QWidget* container = QWidget::createWindowContainer(surface_, this);
+    // Drops on the video go to the player, which takes none (the drop zone under it is the
+    // main window's, and only while the player is hidden).
+    container->setAcceptDrops(false);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(container);
 }
 
 VideoView::~VideoView() {
-    detach();
-    // QOpenGLWidget's own destructor destroys the GL context, when this part of the object is
-    // already gone.
-    if (context())
-        disconnect(context(), nullptr, this, nullptr);
+    // The container destroys the surface; the render context goes first, with its GL context.
+    surface_->detach();
 }
 
 void VideoView::attach(mpv_handle* engine) {
-    engine_ = engine;
-    if (context() && !render_) {
-        makeCurrent();
-        createRender();
-        doneCurrent();
-    }
+    surface_->attach(engine);
 }
 
 void VideoView::detach() {
-    engine_ = nullptr;
-    if (!render_)
-        return;
-    makeCurrent();
-    freeRender();
-    doneCurrent();
-    update();
+    surface_->detach();
 }
 
-void VideoView::initializeGL() {
-    // Qt drops this widget's GL context when the widget changes windows; the render context
-    // must go first, with that context still current.
-    connect(
-        context(), &QOpenGLContext::aboutToBeDestroyed, this,
-        [this] {
-            if (!render_)
-                return;
-            makeCurrent();
-            freeRender();
-            doneCurrent();
-        },
-        Qt::DirectConnection);
-    if (engine_ && !render_)
-        createRender();
+bool VideoView::rendering() const {
+    return surface_->rendering();
 }
 
-void VideoView::createRender() {
-    mpv_opengl_init_params glInit{&ProcAddress, nullptr};
-    int advanced = 1;
-    mpv_render_param params[] = {
-        {MPV_RENDER_PARAM_API_TYPE, const_cast<char*>(MPV_RENDER_API_TYPE_OPENGL)},
-        {MPV_RENDER_PARAM_OPENGL_INIT_PARAMS, &glInit},
-        {MPV_RENDER_PARAM_ADVANCED_CONTROL, &advanced},
-        {MPV_RENDER_PARAM_INVALID, nullptr},
-    };
-    if (mpv_render_context_create(&render_, engine_, params) < 0) {
-        render_ = nullptr;
-        return;
-    }
-    mpv_render_context_set_update_callback(render_, &VideoView::onUpdate, this);
-    emit renderReady();
+void VideoView::setBlank(bool blank) {
+    surface_->setBlank(blank);
 }
 
-void VideoView::freeRender() {
-    // Frees the context with this widget's GL context current; the engine stops calling back
-    // before the free returns.
-    mpv_render_context_free(render_);
-    render_ = nullptr;
-}
-
-void VideoView::onUpdate(void* self) {
-    // Runs on an engine thread: only a queued call, nothing of the engine itself.
-    QMetaObject::invokeMethod(static_cast<VideoView*>(self), &VideoView::processUpdate,
-                              Qt::QueuedConnection);
-}
-
-void VideoView::processUpdate() {
-    if (!render_)
-        return;
-    // With advanced control every update callback must be answered, frame or not.
-    makeCurrent();
-    const uint64_t flags = mpv_render_context_update(render_);
-    doneCurrent();
-    if (flags & MPV_RENDER_UPDATE_FRAME)
-        update();
-}
-
-void VideoView::paintGL() {
-    if (!render_) {
-        context()->functions()->glClearColor(0, 0, 0, 1);
-        context()->functions()->glClear(GL_COLOR_BUFFER_BIT);
-        return;
-    }
-    const qreal ratio = devicePixelRatioF();
-    mpv_opengl_fbo fbo{static_cast<int>(defaultFramebufferObject()),
-                       static_cast<int>(width() * ratio), static_cast<int>(height() * ratio), 0};
-    int flipY = 1;
-    mpv_render_param params[] = {
-        {MPV_RENDER_PARAM_OPENGL_FBO, &fbo},
-        {MPV_RENDER_PARAM_FLIP_Y, &flipY},
-        {MPV_RENDER_PARAM_INVALID, nullptr},
-    };
-    mpv_render_context_render(render_, params);
-}
-
-void VideoView::mouseDoubleClickEvent(QMouseEvent* event) {
-    platform::Dispatch([&] {
-        if (event->button() == Qt::LeftButton)
-            emit doubleClicked();
-    });
-}
-
-void VideoView::contextMenuEvent(QContextMenuEvent* event) {
-    platform::Dispatch([&] { emit menuRequested(event->globalPos()); });
+bool VideoView::blank() const {
+    return surface_->blank();
 }
 
 } // namespace player

@@ -1,26 +1,35 @@
 #pragma once
 
-#include <QOpenGLWidget>
+#include <QWidget>
 
 struct mpv_handle;
-struct mpv_render_context;
 
 namespace player {
 
-// Draws the engine's video through the render API. The render context belongs to this widget's
-// GL context; to show the video elsewhere it is released here and made anew on another view.
-class VideoView : public QOpenGLWidget {
+class VideoSurface;
+
+// Shows the engine's video through the render API. The picture is drawn straight into a native
+// child window of its own (an OpenGL window in a container), not into a widget that the window
+// then composes: the window around it stays a plain raster window, and each frame costs one
+// draw of the video's rectangle instead of a recomposition of the whole window. The render
+// context belongs to that window's GL context; to show the video elsewhere it is released here
+// and made anew on another view.
+class VideoView : public QWidget {
     Q_OBJECT
 public:
     explicit VideoView(QWidget* parent = nullptr);
     ~VideoView() override;
 
     // From now on the engine renders here: at once when the GL context exists, else as soon as
-    // the widget is first shown.
+    // the view is first shown.
     void attach(mpv_handle* engine);
-    // Frees the render context with this widget's GL context current.
+    // Frees the render context with its GL context current.
     void detach();
-    bool rendering() const { return render_ != nullptr; }
+    bool rendering() const;
+    // A blank view shows black instead of the engine's last picture: nothing plays any more,
+    // and a picture left behind would claim that something does.
+    void setBlank(bool blank);
+    bool blank() const;
 
 signals:
     // A render context was made here: the engine can be given video again.
@@ -28,20 +37,8 @@ signals:
     void doubleClicked();
     void menuRequested(const QPoint& globalPos);
 
-protected:
-    void initializeGL() override;
-    void paintGL() override;
-    void mouseDoubleClickEvent(QMouseEvent* event) override;
-    void contextMenuEvent(QContextMenuEvent* event) override;
-
 private:
-    static void onUpdate(void* self);
-    void processUpdate();
-    void createRender();
-    void freeRender();
-
-    mpv_handle* engine_ = nullptr;
-    mpv_render_context* render_ = nullptr;
+    VideoSurface* surface_;
 };
 
 } // namespace player
