@@ -342,8 +342,9 @@ class Bench:
         self.vlc_home = home
 
     def ours(self, *args, band=None, timeout=30):
+        extra = {k[6:]: v for k, v in os.environ.items() if k.startswith("OURS__")}
         return Run(self.desktop, [str(PROGRAM), *args], MAIN_TITLE, band=band,
-                   rect=VIDEO if band else None, timeout=timeout)
+                   rect=VIDEO if band else None, timeout=timeout, env=extra)
 
     def mpv(self, *args, band=None, timeout=30):
         return Run(self.desktop, ["mpv", *MPV_VIDEO, *args], "mpv", band=band, timeout=timeout)
@@ -534,9 +535,16 @@ class Bench:
                 result = harness.read_line(source, 10)
             if result != "dropped copy":
                 raise RuntimeError(f"the drop failed: {result}")
-            stop(source)
-            time.sleep(2.0)
+            # The source stays a few seconds to hand over its data, as a file manager would;
+            # ending it early would leave the program waiting for data that never comes.
+            harness.wait_exit(source, 10)
+            time.sleep(1.0)
 
+            watcher = None
+            if os.environ.get("BENCH_SERIES_WATCH"):
+                # For profiling by hand: a command run against the program during the series.
+                watcher = subprocess.Popen(
+                    os.environ["BENCH_SERIES_WATCH"].replace("PID", str(run.pid)).split())
             menu_x, menu_y = x + MENU_ZONE[0], y + MENU_ZONE[1]
             keyboard.send(f"mousemove {menu_x} {menu_y}")
             time.sleep(0.2)
@@ -557,6 +565,8 @@ class Bench:
                     before = mb(status_kb(run.pid, "VmRSS"))
             time.sleep(3.0)
             after = mb(status_kb(run.pid, "VmRSS"))
+            if watcher:
+                stop(watcher, timeout=30)
         finally:
             popups.close()
             run.end()

@@ -47,6 +47,11 @@ const OptionList& StartOptions() {
         // Live streams: never wait for the cache to fill before the first picture.
         {"cache-pause-initial", "no"},
         {"cache-pause-wait", "1"},
+        // A live channel cannot be seeked back: the engine's default keeps up to 50 MiB of
+        // what was played, which only grows the program. A few seconds of it are kept, enough
+        // to show the picture again at once when the video moves to another view.
+        {"demuxer-max-back-bytes", "8MiB"},
+        {"demuxer-max-bytes", "32MiB"},
     };
     return options;
 }

@@ -162,11 +162,9 @@ private:
             return;
         // With advanced control every update callback must be answered, frame or not.
         const uint64_t flags = mpv_render_context_update(render_);
-        if (!(flags & MPV_RENDER_UPDATE_FRAME))
-            return;
-        if (isExposed())
-            requestUpdate();
-        else
+        // Drawn at once rather than at the next update request: the first picture of a new
+        // stream shows a few milliseconds sooner.
+        if (flags & MPV_RENDER_UPDATE_FRAME)
             paint();
     }
 

@@ -32,19 +32,22 @@ def clip_dir():
     return folder
 
 
-def make_clip(name="green", colour=HTTP_COLOUR, seconds=60):
-    """A 320x240, 25 fps MPEG-TS clip with a key frame every second and a tone; cached."""
+def make_clip(name="green", colour=HTTP_COLOUR, seconds=60, audio=True):
+    """A 320x240, 25 fps MPEG-TS clip with a key frame every second and a tone (or, with
+    audio=False, no sound track at all); cached."""
     path = clip_dir() / f"{name}-{seconds}s.ts"
     if path.exists() and path.stat().st_size > 0:
         return path
     red, green, blue = colour
     partial_path = path.with_suffix(".part")
+    sound = (["-f", "lavfi", "-i", "sine=frequency=440:sample_rate=48000"] if audio else [])
+    encode_sound = ["-c:a", "aac", "-b:a", "64k"] if audio else ["-an"]
     subprocess.run(
         ["ffmpeg", "-nostdin", "-loglevel", "error", "-y",
          "-f", "lavfi", "-i", f"color=c=0x{red:02X}{green:02X}{blue:02X}:s=320x240:r=25",
-         "-f", "lavfi", "-i", "sine=frequency=440:sample_rate=48000",
+         *sound,
          "-t", str(seconds), "-c:v", "libx264", "-preset", "ultrafast", "-g", "25",
-         "-pix_fmt", "yuv420p", "-c:a", "aac", "-b:a", "64k", "-f", "mpegts", str(partial_path)],
+         "-pix_fmt", "yuv420p", *encode_sound, "-f", "mpegts", str(partial_path)],
         check=True, timeout=120)
     partial_path.rename(path)
     return path

@@ -241,19 +241,31 @@ def test_plays_http_and_rtsp_and_full_screen_comes_back(desktop, results):
 
 def test_plays_while_hidden_and_shows_the_picture_once_visible(desktop, results):
     # The main window keeps its player hidden until the first play command, and a file dropped
-    # before that already plays: the video must appear as soon as the player is shown.
-    clip = streams.make_clip()
-    with streams.HttpServer(clip.parent) as http, \
-            Host(desktop, http.url(clip.name), hidden=True) as host:
-        host.wait(is_state(3), 15, "playing while hidden")
-        check(not near(average_colour(desktop, video_box(host), desktop.scratch),
-                       streams.HTTP_COLOUR), "a hidden player shows nothing")
-        host.send("visible 1")
-        shown = time.monotonic()
-        results["shown after playing hidden: picture after (s)"] = round(
-            wait_colour(desktop, video_box(host), streams.HTTP_COLOUR, 10, "the picture")
-            - shown, 2)
-        check(not any(is_error(t) for t in host.texts()), "no error on the way")
+    # before that already plays: the video must appear as soon as the player is shown, also for
+    # a stream without sound, which has nothing else to play while the video waits.
+    sound = streams.make_clip()
+    silent = streams.make_clip("silent-yellow", (220, 220, 0), seconds=30, audio=False)
+    for label, clip, colour in (("with sound", sound, streams.HTTP_COLOUR),
+                                ("video only", silent, (220, 220, 0))):
+        with streams.HttpServer(clip.parent) as http, \
+                Host(desktop, http.url(clip.name), hidden=True) as host:
+            host.wait(is_state(3), 15, f"{label}: playing while hidden")
+            time.sleep(1.0)
+            check(not near(average_colour(desktop, video_box(host), desktop.scratch), colour),
+                  f"{label}: a hidden player shows nothing")
+            host.send("visible 1")
+            shown = time.monotonic()
+            results[f"shown after playing hidden, {label}: picture after (s)"] = round(
+                wait_colour(desktop, video_box(host), colour, 10, f"{label}: the picture")
+                - shown, 2)
+            check(not any(is_error(t) for t in host.texts()), f"{label}: no error on the way")
+
+            # Stopped, the player shows black, not the stream's last picture.
+            left, top = host.player_area()
+            since = host.mark()
+            desktop.click(left + 36, top + PLAYER_SIZE[1] - 12)
+            host.wait(is_state(1), 5, f"{label}: stopped by the bar's button", since)
+            wait_colour(desktop, video_box(host), (0, 0, 0), 5, f"{label}: black once stopped")
 
 
 def test_dead_addresses_end_in_error_in_bounded_time(desktop, results):
