@@ -342,6 +342,7 @@ class Bench:
         self.vlc_home = home
 
     def ours(self, *args, band=None, timeout=30):
+        # OURS__NAME=value puts NAME=value in the program's environment (for trying by hand).
         extra = {k[6:]: v for k, v in os.environ.items() if k.startswith("OURS__")}
         return Run(self.desktop, [str(PROGRAM), *args], MAIN_TITLE, band=band,
                    rect=VIDEO if band else None, timeout=timeout, env=extra)
@@ -640,8 +641,7 @@ def median(values):
     return statistics.median(values)
 
 
-def table(bench):
-    f = bench.figures
+def table(f):
     rows = []
 
     def ratio_row(name, label, fmt, goal_check):
@@ -674,7 +674,7 @@ def table(bench):
     entry = f["memory idle after start"]
     ours, ref = median(entry["values"]), median(entry["reference"])
     rows.append(("memory idle after start (RSS)", megabytes(ours), megabytes(ref),
-                 f"+{ours - ref:.0f} MB", entry["goal"],
+                 f"{ours - ref:+.0f} MB", entry["goal"],
                  "met" if ours <= ref + 30 else "**missed**"))
     series = f["switch series"]
     rows.append((f"{len(series['popup'])} channel switches in a row: memory after − before",
@@ -707,13 +707,10 @@ def machine():
     memory = status_line("/proc/meminfo", "MemTotal")
     load = Path("/proc/loadavg").read_text().split()[:3]
     versions = []
-    for command in (["mpv", "--version"], ["vlc", "--version"]):
-        try:
-            out = subprocess.run(command, capture_output=True, text=True, timeout=10,
-                                 env={**os.environ, "HOME": "/tmp"}).stdout.splitlines()
-            versions.append(out[0].strip() if out else command[0])
-        except (OSError, subprocess.SubprocessError):
-            versions.append(command[0] + " (not found)")
+    for package in ("mpv", "vlc-bin", "libmpv2", "qt6-base-dev"):
+        out = subprocess.run(["dpkg-query", "-W", "-f=${Package} ${Version}", package],
+                             capture_output=True, text=True, timeout=10).stdout.strip()
+        versions.append(out or f"{package} (not installed)")
     distro = "Linux"
     try:
         for line in Path("/etc/os-release").read_text().splitlines():
@@ -772,7 +769,7 @@ def main():
     out = BUILD / "bench-result.json"
     out.write_text(json.dumps(result, indent=1))
     if selected >= {"start", "picture", "switch", "cost", "series", "dead"}:
-        print(table(bench))
+        print(table(bench.figures))
     for note in bench.notes:
         print("note:", note)
     print(f"bench took {result['seconds']:.0f} s; figures in {out}")
