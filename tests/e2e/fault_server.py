@@ -48,6 +48,7 @@ class FaultServer:
     def __init__(self, clip=None):
         self.clip = clip or streams.make_clip()
         self.events = []  # (monotonic time, path, what happened)
+        self.heads = []  # every HTTP request head as it arrived, bytes
         self.lock = threading.Lock()
         self.stopping = threading.Event()
         self.connections = []
@@ -154,7 +155,10 @@ class FaultServer:
         return head
 
     def _http(self, connection):
-        head = self._read_head(connection).decode("latin-1")
+        raw = self._read_head(connection)
+        with self.lock:
+            self.heads.append(raw)
+        head = raw.decode("latin-1")
         parts = head.split(" ", 2)
         path = parts[1] if len(parts) > 2 else "/"
         self._note(path, "request")

@@ -241,7 +241,7 @@ def open_address(desktop, program, window, text=None, clipboard=None):
         owner.terminate()
         owner.wait(5)
     elif text:
-        desktop.xdotool("type", "--delay", "3", text)
+        desktop.xdotool("type", "--delay", "3", "--", text)
     desktop.xdotool("key", "Return")
     entered = time.monotonic()
     wait_for(lambda: box not in windows_of(desktop, program.pid), 10, what="the address box to close")

@@ -24,6 +24,7 @@ import pyatspi
 LIFETIME = 3600 * 2
 PLAYER_NAME = "播放器"
 LIST_NAME = "频道"
+CAPTION_TIP = "单击选择频道..."
 
 
 def application(pid, timeout=20.0):
@@ -44,7 +45,8 @@ def application(pid, timeout=20.0):
 
 def walk(node, depth=0, limit=12):
     yield node
-    if depth >= limit:
+    # A list's rows are looked at only when asked for: a list may hold 10,000 of them.
+    if depth >= limit or (depth > 0 and node.getRoleName() == "list"):
         return
     for index in range(node.childCount):
         child = node.getChildAtIndex(index)
@@ -84,7 +86,7 @@ class Reader:
     def caption(self):
         for node in walk(fresh(self.app), limit=3):
             fresh(node)
-            if node.getRoleName() == "link" and node.name.startswith("频道："):
+            if node.getRoleName() == "link" and node.description == CAPTION_TIP:
                 return {"caption": node.name}
         return {"caption": None}
 
@@ -104,9 +106,9 @@ class Reader:
             for index in range(min(count, first)):
                 child = found.getChildAtIndex(index)
                 rows.append(fresh(child).name if child is not None else None)
-            selection = found.querySelection()
-            selected = (selection.getSelectedChild(0).getIndexInParent()
-                        if selection.nSelectedChildren > 0 else -1)
+            table = found.queryTable()
+            chosen = table.getSelectedRows() if table.nSelectedRows > 0 else []
+            selected = chosen[0] if chosen else -1
             return {"count": count, "rows": rows, "selected": selected}
         return {"count": -1, "rows": [], "selected": -1}
 

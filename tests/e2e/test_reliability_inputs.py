@@ -1,0 +1,446 @@
+"""Hostile input to the real program, as tables of cases with the outcome each must have: command
+lines, addresses typed or pasted into the open-address box, and file lists dropped from a file
+manager. For every case the program keeps running and answering (its command menu opens), shows
+what the table says (the player's bar and the channel list read over AT-SPI, the picture from a
+screenshot), keeps the channel list's two lists row for row, ends cleanly, and never starts
+another program through a shell: every program runs under strace, which records each program
+that it or anything it started executed, and the only ones allowed are the desktop's URL opener
+(with the address as one argument) and what the test's stand-in opener runs itself. Addresses
+with shell syntax in them would also leave a marker file behind if any shell read them.
+
+Covered elsewhere and not repeated here: Qt's own options, --help, a lone dash, control
+characters and invalid UTF-8 as plain arguments, and 1 MB spread over eight arguments never crash
+or hang the program (test_startup.py); the joining of arguments and the list rows they make, 10,000
+dropped paths and paths with newlines in the lists (tests/unit); region files (tests/unit and
+scripts/fuzz-region.sh)."""
+
+import os
+import re
+import shutil
+import signal
+import threading
+import time
+import urllib.parse
+
+import fault_server
+import harness
+import streams
+from harness import check, wait_for, windows_of
+from program_ui import (CAPTION, EXIT_ZONE, LIST_OK, LIST_ROWS, MENU_ZONE, NOTICE_1, NOTICE_2,
+                        PLAYER_OFFSET, at, drag_files, main_window, player_covers_the_labels,
+                        pop_menu, wait_list, wait_opened, wait_shows)
+from reliability import PLAYING, Probe, ReadableDesktop, failed, open_address
+from test_channels import FifoProbe
+
+SHELLS = {"sh", "bash", "dash", "zsh", "ksh", "mksh", "csh", "tcsh", "fish", "busybox"}
+STAND_IN_WORK = "import json,sys"  # what the harness's stand-in opener runs with python
+MAX_ARGUMENT = 131072 - 1  # Linux takes one argument of at most 32 pages, its NUL included
+TYPED_LIMIT = 32767  # what the address box takes; a longer paste is cut there
+CATALOGUE_ROWS = 92
+IDLE = "就绪"
+TEMPORARY = "频道：临时电台"
+FIRST_CAPTION = "<<菜单  Tavro网络电视 V2.1 [CH]点击选择频道"
+SETTLE = 1.5  # how long a case that should change nothing is watched
+
+
+# -- the program under strace --------------------------------------------------------------
+
+EXEC = re.compile(r'^\d+\s+execve\("((?:[^"\\]|\\.)*)", \[')
+STRING = re.compile(r'"((?:[^"\\]|\\.)*)"(?:\.\.\.)?(, |\])')
+
+
+def exec_call(line):
+    """(path, argv) of one execve line of strace's, or None. The strings stay as strace wrote
+    them (escaped, long ones cut short); a name or a count is all that is looked at."""
+    match = EXEC.match(line)
+    if not match:
+        return None
+    argv, at_ = [], match.end()
+    while True:
+        word = STRING.match(line, at_)
+        if not word:
+            break
+        argv.append(word.group(1))
+        at_ = word.end()
+        if word.group(2) == "]":
+            break
+    return match.group(1), argv
+
+
+class Traced:
+    """The program started under `strace -f`, which writes every execve of the program and of
+    everything it starts. Looks like a Popen of the program to the helpers (pid, poll, wait)."""
+
+    count = 0
+
+    def __init__(self, desktop, *arguments):
+        Traced.count += 1
+        self.log = desktop.scratch / f"exec-{Traced.count}.log"
+        self.tracer = desktop.start_program(
+            "-f", "--seccomp-bpf", "-qq", "-e", "trace=execve", "-e", "signal=none", "-s", "400", "-o", str(self.log), "--", str(harness.PROGRAM), *arguments,
+            program="strace")
+        # strace forks a short-lived child of its own first (it tries its seccomp filter):
+        # the program is the child that runs the program's file.
+        children = f"/proc/{self.tracer.pid}/task/{self.tracer.pid}/children"
+        program = os.path.realpath(harness.PROGRAM)
+
+        def started():
+            for pid in open(children).read().split():
+                try:
+                    if os.readlink(f"/proc/{pid}/exe") == program:
+                        return int(pid)
+                except OSError:
+                    pass
+            return None
+        self.pid = wait_for(started, 10, what="the program under strace")
+
+    def poll(self):
+        return self.tracer.poll()
+
+    def wait(self, timeout=None):
+        return self.tracer.wait(timeout)
+
+    def kill(self):
+        """Ends the program and its tracer (a tracer killed alone would leave the program)."""
+        for pid in (self.pid, self.tracer.pid):
+            try:
+                os.kill(pid, signal.SIGKILL)
+            except ProcessLookupError:
+                pass
+        self.tracer.wait(5)
+
+    def executed(self):
+        """(path, argv) of every execve tried after the program's own, in order (a failed try
+        counts: it shows what was meant to run)."""
+        calls = [exec_call(line) for line in self.log.read_text(errors="replace").splitlines()]
+        return [call for call in calls if call][1:]
+
+
+def no_shell_ran(traced):
+    """Checks the strace record: no shell ever, only the URL opener with one address."""
+    calls = traced.executed()
+    check(calls, "strace recorded nothing: the start notice page must have run the opener")
+    for path, argv in calls:
+        name = os.path.basename(path)
+        check(name not in SHELLS, f"a shell was started: {path} {argv}")
+        if name == "xdg-open":
+            check(len(argv) == 2, f"the opener got {len(argv) - 1} arguments: {argv}")
+        elif path == "/usr/bin/python3" and argv[1:2] == ["-c"] and STAND_IN_WORK in argv[2]:
+            continue  # the stand-in opener's own work
+        else:
+            check(name == "xdg-open", f"the program started {path} {argv}")
+
+
+def end(desktop, program, window):
+    """Exits by the exit hot zone; the program ends cleanly and leaves nothing behind."""
+    desktop.click(*at(desktop, window, EXIT_ZONE))
+    status = harness.wait_exit(program, 10)
+    check(status == 0, f"ended with status {status}")
+    wait_for(lambda: not harness.session_processes(program.tracer.pid), 5,
+             what="nothing left running")
+
+
+def answers(desktop, program, window):
+    """The window answers: the command menu opens, and closes on Esc."""
+    menu = pop_menu(desktop, program, at(desktop, window, MENU_ZONE))
+    desktop.xdotool("key", "Escape")
+    wait_for(lambda: menu not in windows_of(desktop, program.pid), 5, what="the menu to close")
+
+
+def shown_rows(desktop, program, window, probe, count=200):
+    """The channel list's rows as the list window shows them (opened by the caption, closed by
+    Esc afterwards)."""
+    desktop.click(*at(desktop, window, CAPTION))
+    shown = wait_list(desktop, program)
+    rows = probe.ask(f"rows {count}", timeout=60)
+    desktop.xdotool("windowactivate", "--sync", shown)
+    desktop.xdotool("key", "Escape")
+    return shown, rows
+
+
+# -- the cases -------------------------------------------------------------------------------
+
+class Fixtures:
+    """The files, servers and addresses that the cases use."""
+
+    def __init__(self, stack, desktop):
+        self.clip = streams.make_clip()
+        self.faults = stack.enter_context(fault_server.FaultServer(self.clip))
+        self.closed = streams.closed_port()
+        folder = desktop.scratch / "media"
+        folder.mkdir()
+        self.odd = folder / "my clip \"one\" 'two' $(touch MARK); `touch MARK`.ts"
+        shutil.copy(self.clip, self.odd)
+        self.marker = folder / "MARK"
+        self.local_list = folder / "channels.m3u"
+        self.local_list.write_text(f"#EXTM3U\n{self.odd}\n")
+        # A playlist from a server that names a local file: the player must not open it.
+        self.fifo = stack.enter_context(FifoProbe(folder / "local.ts"))
+        served = desktop.scratch / "served"
+        served.mkdir()
+        (served / "remote.m3u").write_text(f"#EXTM3U\nfile://{self.fifo.path}\n{self.fifo.path}\n")
+        self.remote = stack.enter_context(streams.HttpServer(served))
+        self.refused = f"http://127.0.0.1:{self.closed}/"
+        self.shell_syntax = (f"http://127.0.0.1:{self.closed}/$(touch {self.marker});"
+                             f"touch {self.marker}|touch {self.marker}&`touch {self.marker}`")
+        self.injection = self.faults.url("/404") + "\r\nX-Injected: yes\r\n"
+
+    def nothing_injected(self):
+        heads = b"\n".join(self.faults.heads)
+        check(b"\nX-Injected" not in heads.replace(b"\r", b""),
+              f"a header was injected through the address: {self.faults.heads}")
+
+    def no_marker(self):
+        check(not self.marker.exists(), "a shell ran a command from an address")
+
+
+def is_(text):
+    return lambda status: status == text
+
+
+def starts(text):
+    return lambda status: bool(status) and status.startswith(text)
+
+
+def command_line_cases(f):
+    """(name, arguments, the bar, the one row the list holds (None: the catalogue, untouched),
+    the colour shown, an extra check)."""
+    huge_one = f.refused + "a" * (MAX_ARGUMENT - len(f.refused.encode()))
+    spread = [f.refused + "b" * 130000] + ["c" * 130000] * 7
+    injected = f.injection
+    return [
+        ("an empty argument", [""], is_(IDLE), None, None, None),
+        ("blanks only", ["   "], is_(IDLE), "   ", None, None),
+        ("one argument of 128 KiB", [huge_one], is_("无法打开: 连接被拒绝"), huge_one, None, None),
+        ("1 MB over 8 arguments", spread, is_("无法打开: 连接被拒绝"), " ".join(spread), None,
+         None),
+        ("control characters in an address", [injected], starts("无法打开"), injected, None,
+         f.nothing_injected),
+        ("invalid UTF-8 in an address", [f.refused.encode() + b"\xff\xfe\xc3("],
+         is_("无法打开: 连接被拒绝"), f.refused + "\ufffd\ufffd\ufffd(", None, None),
+        ("a leading -", ["-v", "--vo=x11"], starts("无法打开"), "-v --vo=x11", None, None),
+        ("--", ["--", f.refused], starts("无法打开"), "-- " + f.refused, None, None),
+        ("a path with blanks and quotes", [str(f.odd)], is_(PLAYING), str(f.odd),
+         streams.HTTP_COLOUR, f.no_marker),
+        ("a file: URL", ["file://" + urllib.parse.quote(str(f.odd))], is_(PLAYING),
+         "file://" + urllib.parse.quote(str(f.odd)), streams.HTTP_COLOUR, None),
+        ("a playlist of a local file", [str(f.local_list)], is_(PLAYING), str(f.local_list),
+         streams.HTTP_COLOUR, None),
+        ("a served playlist naming a local file", [f.remote.url("remote.m3u")],
+         starts("无法打开"), f.remote.url("remote.m3u"), None,
+         lambda: check(f.fifo.opens == 0, "the player opened a local file from a served list")),
+        ("shell syntax", [f.shell_syntax], is_("无法打开: 连接被拒绝"), f.shell_syntax, None,
+         f.no_marker),
+    ]
+
+
+def test_hostile_command_lines():
+    problems = []
+    with ReadableDesktop(tray=True) as desktop, __import__("contextlib").ExitStack() as stack:
+        f = Fixtures(stack, desktop)
+        for name, arguments, bar, row, colour, extra in command_line_cases(f):
+            desktop.opened_log.write_text("")
+            program = Traced(desktop, *arguments)
+            probe = Probe(desktop, program.pid)
+            try:
+                window = main_window(desktop, program)
+                status, _ = probe.wait_status(bar, 15, "the bar")
+                if row is None:
+                    time.sleep(SETTLE)
+                    check(not player_covers_the_labels(desktop, window), "the player is shown")
+                if colour is not None:
+                    wait_shows(desktop, window, colour)
+                answers(desktop, program, window)
+                _, rows = shown_rows(desktop, program, window, probe, count=2)
+                if row is None:
+                    check(rows["count"] == CATALOGUE_ROWS, f"the list has {rows['count']} rows")
+                else:
+                    check(rows["count"] == 1 and rows["rows"] == [row] and rows["selected"] == 0,
+                          f"the list has {rows['count']} rows, selected {rows['selected']}, "
+                          f"the first {rows['rows'][0][:80]!r}… of length "
+                          f"{len(rows['rows'][0]) if rows['rows'] else 0}, "
+                          f"expected {row[:80]!r}… of length {len(row)}")
+                if extra is not None:
+                    extra()
+                check(program.poll() is None, f"the program ended ({program.poll()})")
+                end(desktop, program, window)
+                no_shell_ran(program)
+                wait_opened(desktop, [NOTICE_1, NOTICE_2])
+                print(f"  {name}: {status!r}", flush=True)
+            except Exception as error:
+                problems.append(f"command line with {name}: {error}")
+                print(f"  {name}: FAILED {error}", flush=True)
+            finally:
+                probe.close()
+                program.kill()
+    check(not problems, "\n".join(problems))
+
+
+def typed_cases(f):
+    """(name, typed text or None, pasted bytes or None, the bar (None: nothing may change), the
+    colour shown, an extra check)."""
+    return [
+        ("nothing", "", None, None, None, None),
+        ("blanks only", "   ", None, None, None, None),
+        ("1 MB pasted", None, (f.refused + "a" * (1 << 20)).encode(),
+         is_("无法打开: 连接被拒绝"), None, None),
+        ("control characters pasted", None, f.injection.encode() + b"\x01\x1b[2J\x7f",
+         starts("无法打开"), None, f.nothing_injected),
+        ("invalid UTF-8 pasted", None, f.refused.encode() + b"\xff\xfe\xc3(",
+         is_("无法打开: 连接被拒绝"), None, None),
+        ("a leading -", "-v --vo=x11", None, starts("无法打开"), None, None),
+        ("--", "-- " + f.refused, None, starts("无法打开"), None, None),
+        ("a path with blanks and quotes", str(f.odd), None, is_(PLAYING), streams.HTTP_COLOUR,
+         f.no_marker),
+        ("a file: URL", "file://" + urllib.parse.quote(str(f.odd)), None, is_(PLAYING),
+         streams.HTTP_COLOUR, None),
+        ("a playlist of a local file", str(f.local_list), None, is_(PLAYING),
+         streams.HTTP_COLOUR, None),
+        ("a served playlist naming a local file", f.remote.url("remote.m3u"), None,
+         starts("无法打开"), None,
+         lambda: check(f.fifo.opens == 0, "the player opened a local file from a served list")),
+        ("shell syntax", f.shell_syntax, None, is_("无法打开: 连接被拒绝"), None, f.no_marker),
+    ]
+
+
+def test_hostile_typed_addresses():
+    problems = []
+    with ReadableDesktop(tray=True) as desktop, __import__("contextlib").ExitStack() as stack:
+        f = Fixtures(stack, desktop)
+        # One channel from the command line: typed addresses must leave it the only row.
+        first = f.refused + "first"
+        program = Traced(desktop, first)
+        probe = Probe(desktop, program.pid)
+        probe.watch()
+        try:
+            window = main_window(desktop, program)
+            probe.wait_status(is_("无法打开: 连接被拒绝"), 15, "the first channel's failure")
+            for name, text, pasted, bar, colour, extra in typed_cases(f):
+                try:
+                    before = probe.status()
+                    if bar is not None and bar(before):
+                        # The same outcome as the case before: start from the other kind, so
+                        # that the bar shows a change.
+                        other = f.refused if before == PLAYING else str(f.odd)
+                        open_address(desktop, program, window, other)
+                        probe.wait_status(lambda text: text != before, 15, "another outcome")
+                    caption = probe.ask("caption")["caption"]
+                    mark = probe.mark()
+                    open_address(desktop, program, window, text, clipboard=pasted)
+                    if bar is None:
+                        time.sleep(SETTLE)
+                        check(probe.since(mark) == [], f"the bar changed: {probe.since(mark)}")
+                        check(probe.ask("caption")["caption"] == caption, "the caption changed")
+                        status = probe.status()
+                    else:
+                        status, _ = probe.wait_status(bar, 15, "the bar", mark)
+                        check(probe.ask("caption")["caption"] == TEMPORARY,
+                              f"the caption reads {probe.ask('caption')}")
+                    if colour is not None:
+                        wait_shows(desktop, window, colour)
+                    if extra is not None:
+                        extra()
+                    answers(desktop, program, window)
+                    print(f"  {name}: {status!r}", flush=True)
+                except Exception as error:
+                    problems.append(f"typed {name}: {error}")
+                    print(f"  {name}: FAILED {error}", flush=True)
+                    check(program.poll() is None, f"the program ended ({program.poll()})")
+                    for _ in range(3):  # whatever box or menu the case left open
+                        desktop.xdotool("key", "Escape")
+                        time.sleep(0.2)
+            _, rows = shown_rows(desktop, program, window, probe, count=2)
+            check(rows["count"] == 1 and rows["rows"] == [first],
+                  f"typed addresses changed the list: {rows}")
+            end(desktop, program, window)
+            no_shell_ran(program)
+        finally:
+            probe.close()
+            program.kill()
+    check(not problems, "\n".join(problems))
+
+
+def drop_on(desktop, point, files):
+    """A drag of `files` from a stand-in file manager, released over `point`; the helper takes
+    them as arguments, so the list is written to a file and read back by a shell-free loop."""
+    return drag_files(desktop, point, *files)
+
+
+def test_hostile_drops():
+    with ReadableDesktop(tray=True) as desktop, __import__("contextlib").ExitStack() as stack:
+        f = Fixtures(stack, desktop)
+        folder = f.odd.parent
+        newline = folder / "two\nlines.ts"
+        shutil.copy(f.clip, newline)
+        not_utf8 = os.fsencode(folder) + b"/not-\xff\xfe-utf8.ts"
+        shutil.copy(f.clip, not_utf8)
+        many = [str(folder / f"missing {i:05d}.ts") for i in range(9999)] + [str(f.odd)]
+
+        program = Traced(desktop)
+        probe = Probe(desktop, program.pid)
+        probe.watch()
+        try:
+            window = main_window(desktop, program)
+            x, y = at(desktop, window, PLAYER_OFFSET)
+            video = (x + 200, y + 150)
+
+            # No file at all: nothing changes, nothing plays.
+            answer = drop_on(desktop, video, [])
+            time.sleep(SETTLE)
+            check(probe.status() == IDLE, f"the bar reads {probe.status()!r}")
+            check(not player_covers_the_labels(desktop, window), "the player is shown")
+            print(f"  no file on the video area: {answer}", flush=True)
+
+            # 10,000 files on the video area: they are the list now, and the first plays (hidden).
+            mark = probe.mark()
+            started = time.monotonic()
+            check(drop_on(desktop, video, many) == "dropped copy", "the drop was refused")
+            probe.wait_status(starts("无法打开"), 30, "the first dropped file's failure", mark)
+            took = time.monotonic() - started
+            answers(desktop, program, window)
+            shown, rows = shown_rows(desktop, program, window, probe, count=3)
+            check(rows["count"] == 10000 and rows["rows"] == many[:3] and rows["selected"] == 0,
+                  f"after 10,000 dropped files the list has {rows['count']} rows, "
+                  f"first {rows['rows']}, selected {rows['selected']}")
+            print(f"  10,000 files on the video area: the list replaced, drop to failure shown "
+                  f"{took:.1f}s", flush=True)
+
+            # On the list: none, a name with a newline, a name that is not UTF-8.
+            desktop.click(*at(desktop, window, CAPTION))
+            shown = wait_list(desktop, program)
+            rows_at = at(desktop, shown, LIST_ROWS)
+            drop_on(desktop, rows_at, [])
+            check(drop_on(desktop, rows_at, [newline]) == "dropped copy", "a newline refused")
+            check(drop_on(desktop, rows_at, [not_utf8]) == "dropped copy", "not UTF-8 refused")
+            rows = probe.ask("rows 0")
+            check(rows["count"] == 10002, f"the list has {rows['count']} rows, expected 10,002")
+
+            # Row for row: the last row plays its own file, and so does the one above it.
+            def play_row(keys):
+                mark = probe.mark()
+                desktop.click(*rows_at)
+                for key in keys:
+                    desktop.xdotool("key", key)
+                time.sleep(0.3)
+                desktop.click(*at(desktop, shown, LIST_OK))
+                wait_list(desktop, program, shown=False)
+                return mark
+
+            mark = play_row(["End", "Up"])
+            probe.wait_status(is_(PLAYING), 15, "the file with a newline", mark)
+            wait_shows(desktop, window, streams.HTTP_COLOUR)
+            desktop.click(*at(desktop, window, CAPTION))
+            shown = wait_list(desktop, program)
+            mark = play_row(["End"])
+            text, _ = probe.wait_status(failed, 15, "the file that is not UTF-8", mark)
+            print(f"  a dropped name that is not UTF-8 plays as: {text!r}", flush=True)
+            end(desktop, program, window)
+            no_shell_ran(program)
+        finally:
+            probe.close()
+            program.kill()
+
+
+if __name__ == "__main__":
+    harness.run_tests([test_hostile_command_lines, test_hostile_typed_addresses,
+                       test_hostile_drops])
