@@ -212,6 +212,12 @@ void PlaybackTracker::settle(qint64 now) {
 
 void PlaybackTracker::finish(const EntryEnd& end, qint64 now) {
     if (end.reason == MPV_END_FILE_REASON_ERROR) {
+        // A stream that played and then broke was interrupted, not unopenable; and an mms
+        // address that played over HTTP is not tried again over TCP.
+        if (phase_ == Phase::Running) {
+            fail(text::Interrupted(FailureReason(end.error, complaint_, plan_.kind)));
+            return;
+        }
         attemptFailed(end.error, now);
         return;
     }

@@ -245,6 +245,14 @@ TEST_F(PlayerTracker, EndOfALiveStreamIsAFailureEndOfAFileIsTheEnd) {
     EXPECT_FALSE(file.needsTicks()) << "a local file has no watchdog";
 }
 
+TEST_F(PlayerTracker, AStreamThatBreaksWhilePlayingIsInterruptedNotUnopenable) {
+    playAs(QStringLiteral("mms://127.0.0.1/ch"), 1);
+    endAndSettle(End(1, MPV_END_FILE_REASON_ERROR, MPV_ERROR_GENERIC), 5000);
+    EXPECT_EQ(sink.loads.size(), 1u) << "a stream that played is not tried again over TCP";
+    EXPECT_EQ(sink.errors, 1);
+    EXPECT_EQ(sink.status, player::text::Interrupted(player::text::PlaybackFailed()));
+}
+
 TEST_F(PlayerTracker, NamesThatAreNoStreamOpenNothing) {
     tracker.open(QString(), 0);
     tracker.open(QStringLiteral(">>"), 0);
