@@ -59,7 +59,7 @@ class Probe:
 
     POLL = 0.1
 
-    def __init__(self, desktop, pid):
+    def __init__(self, desktop, pid, patience=10):
         self.process = subprocess.Popen(
             ["/usr/bin/python3", str(HERE / "reliability_probe.py"), str(pid)],
             env=desktop.env, stdin=subprocess.PIPE, stdout=subprocess.PIPE,
@@ -70,12 +70,13 @@ class Probe:
         self.stopping = threading.Event()
         self.watcher = None
         self.trouble = None
+        self.patience = patience
 
-    def ask(self, command, timeout=10):
+    def ask(self, command, timeout=None):
         with self.lock:
             self.process.stdin.write(command.encode() + b"\n")
             self.process.stdin.flush()
-            answer = json.loads(harness.read_line(self.process, timeout))
+            answer = json.loads(harness.read_line(self.process, timeout or self.patience))
         check("error" not in answer, f"the screen reader could not read {command!r}: {answer}")
         return answer
 
