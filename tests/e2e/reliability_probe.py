@@ -21,26 +21,12 @@ import time
 
 import pyatspi
 
+from atspi_probe import application
+
 LIFETIME = 3600 * 2
 PLAYER_NAME = "播放器"
 LIST_NAME = "频道"
 CAPTION_TIP = "单击选择频道..."
-
-
-def application(pid, timeout=20.0):
-    deadline = time.monotonic() + timeout
-    while True:
-        desktop = pyatspi.Registry.getDesktop(0)
-        for index in range(desktop.childCount):
-            app = desktop.getChildAtIndex(index)
-            try:
-                if app is not None and app.get_process_id() == pid and app.childCount > 0:
-                    return app
-            except Exception:  # an application that went away while we looked
-                pass
-        if time.monotonic() > deadline:
-            raise SystemExit(f"no accessible application with pid {pid} within {timeout}s")
-        time.sleep(0.2)
 
 
 def walk(node, depth=0, limit=12):
