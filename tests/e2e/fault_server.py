@@ -144,10 +144,9 @@ class FaultServer:
         return f"rtsp://127.0.0.1:{self.rtsp.getsockname()[1]}/silent"
 
     # -- HTTP -------------------------------------------------------------------------------
-    @staticmethod
-    def _read_head(connection):
+    def _read_head(self, connection):
         head = b""
-        while b"\r\n\r\n" not in head and len(head) < REQUEST_LIMIT:
+        while b"\r\n\r\n" not in head and len(head) < REQUEST_LIMIT and not self._over():
             chunk = connection.recv(4096)
             if not chunk:
                 break

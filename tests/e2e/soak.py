@@ -18,7 +18,9 @@ import streams
 from program_ui import main_window, shows
 from reliability import PLAYING, Probe, ReadableDesktop, failed, open_address, rss_mib
 
-WARM_UP_ROUNDS = 1  # memory is taken as "at the start" after one round of the ring
+# The engine's decoder threads fill malloc arenas of their own during the first rounds; memory
+# "at the start" is taken once that is over, and the first figures are printed too.
+WARM_UP_ROUNDS = 3
 
 
 def ring(good, rtsp, faults, clip):
@@ -38,13 +40,14 @@ def main():
     interval = float(sys.argv[2]) if len(sys.argv) > 2 else 10
     # The test servers stop by themselves; here they must outlive the soak, and no longer.
     lifetime = int(seconds + 120)
-    streams.SERVER_LIFETIME = lifetime
     fault_server.LIFETIME = lifetime
     fault_server.CONNECTION_LIMIT = int(seconds) * 4
     clip = streams.make_clip(seconds=60)
     figures = {"switches": 0, "failures shown": 0, "pictures shown": 0, "crashes": 0}
+    tally = {}  # channel: [switches, failures shown, pictures shown]
     samples = []
-    with streams.HttpServer(clip.parent) as good, streams.RtspServer() as rtsp, \
+    with streams.HttpServer(clip.parent, lifetime=lifetime) as good, \
+            streams.RtspServer(lifetime=lifetime) as rtsp, \
             fault_server.FaultServer(clip) as faults, ReadableDesktop(tray=True) as desktop:
         channels = ring(good, rtsp, faults, clip)
         program = probe = window = None
@@ -82,15 +85,20 @@ def main():
                 # What the bar said about this address: from the moment it was entered (a failure
                 # of the address before it may still arrive while the box is open).
                 shown = [text for at_, text in probe.since(mark) if at_ >= entered]
-                figures["failures shown"] += any(failed(text) for text in shown)
+                failure = any(failed(text) for text in shown)
+                figures["failures shown"] += failure
                 figures["pictures shown"] += seen_picture
+                counts = tally.setdefault(name, [0, 0, 0])
+                counts[0] += 1
+                counts[1] += failure
+                counts[2] += seen_picture
                 if program.poll() is None:
                     rss = rss_mib(program.pid)
                     samples.append((time.monotonic() - began, rss))
                     if figures["switches"] == WARM_UP_ROUNDS * len(channels):
                         start_rss = rss
-                        print(f"  memory at the start (after one round of {len(channels)} "
-                              f"channels): {rss:.1f} MiB", flush=True)
+                        print(f"  memory at the start (after {WARM_UP_ROUNDS} rounds of "
+                              f"{len(channels)} channels): {rss:.1f} MiB", flush=True)
                     if figures["switches"] % len(channels) == 0:
                         print(f"  {time.monotonic() - began:6.0f}s  {figures['switches']} "
                               f"switches, RSS {rss:.1f} MiB, {figures['failures shown']} "
@@ -102,15 +110,19 @@ def main():
             if program is not None and program.poll() is None:
                 program.terminate()
                 program.wait(10)
-    first = samples[0][1] if samples else None
     print(f"soak of {seconds:.0f}s, a switch every {interval:.0f}s over {len(channels)} channels "
           f"({sum(1 for c in channels if c[2])} that play)")
-    print(f"  memory after the first switch: {first:.1f} MiB" if first else "  no memory figure")
+    if samples:
+        first_round = samples[min(len(channels), len(samples)) - 1][1]
+        print(f"  memory after the first switch {samples[0][1]:.1f} MiB, after the first round "
+              f"{first_round:.1f} MiB")
     if start_rss is not None and end_rss is not None:
         print(f"  memory at the start: {start_rss:.1f} MiB, at the end: {end_rss:.1f} MiB, "
               f"growth {end_rss - start_rss:+.1f} MiB (goal: under 10 MiB)")
     for key, value in figures.items():
         print(f"  {key}: {value}")
+    for name, (count, failures, pictures) in tally.items():
+        print(f"    {name}: {count} switches, {failures} failures shown, {pictures} pictures")
     highest = max(rss for _, rss in samples) if samples else 0
     print(f"  highest memory: {highest:.1f} MiB")
     return 1 if figures["crashes"] else 0
