@@ -4,7 +4,6 @@ how fast the command menu opens, the program's memory, and the open-address comm
 the keyboard or the clipboard. Every wait here is bounded."""
 
 import json
-import os
 import select
 import subprocess
 import threading
@@ -224,10 +223,11 @@ def input_box(desktop, program):
                     what="the address box")[0]
 
 
-def open_address(desktop, program, window, text=None, clipboard=None):
+def open_address(desktop, program, window, text=None, clipboard=None, before_enter=None):
     """Runs the open-address command from the menu button and answers its box: types `text` (a
     str), or pastes `clipboard` (bytes, any size, offered as UTF-8 text the way a browser or a
-    terminal offers what was copied), then presses Enter. Returns the monotonic time of Enter."""
+    terminal offers what was copied), calls before_enter() if given, then presses Enter. Returns
+    the monotonic time of Enter."""
     choose(desktop, program, at(desktop, window, MENU_ZONE), "o")
     box = input_box(desktop, program)
     desktop.xdotool("windowactivate", "--sync", box)
@@ -243,6 +243,8 @@ def open_address(desktop, program, window, text=None, clipboard=None):
         owner.wait(5)
     elif text:
         desktop.xdotool("type", "--delay", "3", "--", text)
+    if before_enter is not None:
+        before_enter()
     desktop.xdotool("key", "Return")
     entered = time.monotonic()
     wait_for(lambda: box not in windows_of(desktop, program.pid), 10, what="the address box to close")

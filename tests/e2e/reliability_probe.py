@@ -11,6 +11,8 @@ then write one command a line on its standard input; each is answered with one J
     rows [N]          {"count": rows of the shown channel list, "rows": the first N (default 200),
                        "selected": index of the selected row or -1}; count -1 when the list
                        window is not shown
+    row I             {"row": the text of row I of the shown channel list, or null}
+    entry             {"entry": the text in the open-address box now, or null}
 
 Every answer reads the program afresh (no cached values). The probe ends when its input closes,
 after LIFETIME seconds, or when the program is gone."""
@@ -76,6 +78,36 @@ class Reader:
                 return {"caption": node.name}
         return {"caption": None}
 
+    def row(self, index):
+        found = self.shown_list()
+        child = found.getChildAtIndex(index) if found and 0 <= index < found.childCount else None
+        return {"row": fresh(child).name if child is not None else None}
+
+    def entry(self):
+        for window in walk(fresh(self.app), limit=1):
+            if window is self.app:
+                continue
+            fresh(window)
+            if not window.getState().contains(pyatspi.STATE_SHOWING):
+                continue
+            field = find(self.app, "text", inside=window)
+            if field is not None:
+                text = fresh(field).queryText()
+                return {"entry": text.getText(0, text.characterCount)}
+        return {"entry": None}
+
+    def shown_list(self):
+        for window in walk(fresh(self.app), limit=1):
+            if window is self.app:
+                continue
+            fresh(window)
+            if not window.getState().contains(pyatspi.STATE_SHOWING):
+                continue
+            found = find(self.app, "list", LIST_NAME, inside=window)
+            if found is not None:
+                return fresh(found)
+        return None
+
     def rows(self, first=200):
         for window in walk(fresh(self.app), limit=1):
             if window is self.app:
@@ -114,6 +146,10 @@ def main():
                 answer = reader.caption()
             elif verb == "rows":
                 answer = reader.rows(int(argument or 200))
+            elif verb == "entry":
+                answer = reader.entry()
+            elif verb == "row":
+                answer = reader.row(int(argument))
             else:
                 answer = {"error": f"unknown command {verb!r}"}
         except Exception as error:  # the program went away, or a node with it

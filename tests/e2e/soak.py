@@ -13,7 +13,6 @@ import sys
 import time
 
 import fault_server
-import harness
 import streams
 from program_ui import main_window, shows
 from reliability import PLAYING, Probe, ReadableDesktop, failed, open_address, rss_mib

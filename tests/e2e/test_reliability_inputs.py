@@ -14,11 +14,11 @@ or hang the program (test_startup.py); the joining of arguments and the list row
 dropped paths and paths with newlines in the lists (tests/unit); region files (tests/unit and
 scripts/fuzz-region.sh)."""
 
+import contextlib
 import os
 import re
 import shutil
 import signal
-import threading
 import time
 import urllib.parse
 
@@ -236,7 +236,7 @@ def command_line_cases(f):
 
 def test_hostile_command_lines():
     problems = []
-    with ReadableDesktop(tray=True) as desktop, __import__("contextlib").ExitStack() as stack:
+    with ReadableDesktop(tray=True) as desktop, contextlib.ExitStack() as stack:
         f = Fixtures(stack, desktop)
         for name, arguments, bar, row, colour, extra in command_line_cases(f):
             desktop.opened_log.write_text("")
@@ -278,12 +278,12 @@ def test_hostile_command_lines():
 
 def typed_cases(f):
     """(name, typed text or None, pasted bytes or None, the bar (None: nothing may change), the
-    colour shown, an extra check)."""
+    colour shown, an extra check; a check named "in the box" runs before Enter)."""
     return [
         ("nothing", "", None, None, None, None),
         ("blanks only", "   ", None, None, None, None),
         ("1 MB pasted", None, (f.refused + "a" * (1 << 20)).encode(),
-         is_("无法打开: 连接被拒绝"), None, None),
+         is_("无法打开: 连接被拒绝"), None, "box cut"),
         ("control characters pasted", None, f.injection.encode() + b"\x01\x1b[2J\x7f",
          starts("无法打开"), None, f.nothing_injected),
         ("invalid UTF-8 pasted", None, f.refused.encode() + b"\xff\xfe\xc3(",
@@ -305,7 +305,7 @@ def typed_cases(f):
 
 def test_hostile_typed_addresses():
     problems = []
-    with ReadableDesktop(tray=True) as desktop, __import__("contextlib").ExitStack() as stack:
+    with ReadableDesktop(tray=True) as desktop, contextlib.ExitStack() as stack:
         f = Fixtures(stack, desktop)
         # One channel from the command line: typed addresses must leave it the only row.
         first = f.refused + "first"
@@ -326,7 +326,15 @@ def test_hostile_typed_addresses():
                         probe.wait_status(lambda text: text != before, 15, "another outcome")
                     caption = probe.ask("caption")["caption"]
                     mark = probe.mark()
-                    open_address(desktop, program, window, text, clipboard=pasted)
+                    def in_the_box():
+                        # The address box takes at most 32,767 characters, Qt's limit for a line.
+                        entry = probe.ask("entry", timeout=60)["entry"] or ""
+                        check(len(entry) == TYPED_LIMIT and entry.startswith(f.refused),
+                              f"the box holds {len(entry)} characters: {entry[:60]!r}…")
+                    open_address(desktop, program, window, text, clipboard=pasted,
+                                 before_enter=in_the_box if extra == "box cut" else None)
+                    if extra == "box cut":
+                        extra = None
                     if bar is None:
                         time.sleep(SETTLE)
                         check(probe.since(mark) == [], f"the bar changed: {probe.since(mark)}")
@@ -360,14 +368,8 @@ def test_hostile_typed_addresses():
     check(not problems, "\n".join(problems))
 
 
-def drop_on(desktop, point, files):
-    """A drag of `files` from a stand-in file manager, released over `point`; the helper takes
-    them as arguments, so the list is written to a file and read back by a shell-free loop."""
-    return drag_files(desktop, point, *files)
-
-
 def test_hostile_drops():
-    with ReadableDesktop(tray=True) as desktop, __import__("contextlib").ExitStack() as stack:
+    with ReadableDesktop(tray=True) as desktop, contextlib.ExitStack() as stack:
         f = Fixtures(stack, desktop)
         folder = f.odd.parent
         newline = folder / "two\nlines.ts"
@@ -385,7 +387,7 @@ def test_hostile_drops():
             video = (x + 200, y + 150)
 
             # No file at all: nothing changes, nothing plays.
-            answer = drop_on(desktop, video, [])
+            answer = drag_files(desktop, video)
             time.sleep(SETTLE)
             check(probe.status() == IDLE, f"the bar reads {probe.status()!r}")
             check(not player_covers_the_labels(desktop, window), "the player is shown")
@@ -394,7 +396,7 @@ def test_hostile_drops():
             # 10,000 files on the video area: they are the list now, and the first plays (hidden).
             mark = probe.mark()
             started = time.monotonic()
-            check(drop_on(desktop, video, many) == "dropped copy", "the drop was refused")
+            check(drag_files(desktop, video, *many) == "dropped copy", "the drop was refused")
             probe.wait_status(starts("无法打开"), 30, "the first dropped file's failure", mark)
             took = time.monotonic() - started
             answers(desktop, program, window)
@@ -409,11 +411,17 @@ def test_hostile_drops():
             desktop.click(*at(desktop, window, CAPTION))
             shown = wait_list(desktop, program)
             rows_at = at(desktop, shown, LIST_ROWS)
-            drop_on(desktop, rows_at, [])
-            check(drop_on(desktop, rows_at, [newline]) == "dropped copy", "a newline refused")
-            check(drop_on(desktop, rows_at, [not_utf8]) == "dropped copy", "not UTF-8 refused")
+            drag_files(desktop, rows_at)
+            check(drag_files(desktop, rows_at, newline) == "dropped copy", "a newline refused")
+            check(drag_files(desktop, rows_at, os.fsdecode(not_utf8)) == "dropped copy",
+                  "not UTF-8 refused")
             rows = probe.ask("rows 0")
             check(rows["count"] == 10002, f"the list has {rows['count']} rows, expected 10,002")
+            check(probe.ask("row 10000")["row"] == str(newline), "the name with a newline")
+            # Qt turns file names into text: the bytes that are not UTF-8 come out as U+FFFD.
+            lossy = str(folder / "not-\ufffd\ufffd-utf8.ts")
+            check(probe.ask("row 10001")["row"] == lossy,
+                  f"the name that is not UTF-8 reads {probe.ask('row 10001')}")
 
             # Row for row: the last row plays its own file, and so does the one above it.
             def play_row(keys):
