@@ -245,8 +245,10 @@ def open_address(desktop, program, window, text=None, clipboard=None, before_ent
         desktop.xdotool("type", "--delay", "3", "--", text)
     if before_enter is not None:
         before_enter()
-    desktop.xdotool("key", "Return")
+    # Taken before the key goes: a refused address fails within milliseconds of it, sooner than
+    # xdotool returns.
     entered = time.monotonic()
+    desktop.xdotool("key", "Return")
     wait_for(lambda: box not in windows_of(desktop, program.pid), 10, what="the address box to close")
     return entered
 
