@@ -15,18 +15,19 @@ from program_ui import MENU_ZONE, at, exit_from_menu, main_window, wait_shows, N
     wait_opened
 from reliability import PLAYING, MenuTimer, Probe, ReadableDesktop, failed, open_address, rss_mib
 
-# Bounds that the issue sets. The failure bound is the player's own promise (its watchdog gives up
-# at 12 s), checked as it is. The menu's 100 ms: a click is answered in 5-30 ms here, and a loaded
-# 2-core machine (a compiler on both cores beside the test) took 60 ms; the bound is checked on
-# the best of three clicks, so one click that meets the scheduler at a bad moment does not fail
-# the run, while a window thread that is really busy (a stuck engine call) fails all three.
+# Bounds that the issue sets. The failure bound is checked as it is: the player's watchdog gives
+# up at 12 s, which leaves the slowest faults about 3 s to spare. The menu's 100 ms: a click is
+# answered in 0-25 ms here, and with a compiler busy on both cores beside the test the slowest of
+# 60 clicks took 38 ms. The bound is held against the best of three clicks, so that one click
+# meeting the scheduler at a bad moment does not fail the run, while a window thread that is really
+# busy (a stuck engine call) fails all three.
 FAILURE_LIMIT = 15.0
 MENU_LIMIT = 0.100
 MENU_TRIES = 3
 # Memory: a broken stream may make the engine hold more (its demuxer cache, the decoder's frames,
 # a thread's malloc arena), but never without bound: measured while each fault is shown and after
 # the next address plays, the program stays within this of what it had playing at the start
-# (measured: at most +41 MiB, reached by the third fault and flat from then on).
+# (measured: +41 to +47 MiB, reached by the third fault and flat from then on).
 GROWTH_LIMIT_MIB = 64
 
 
