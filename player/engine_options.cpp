@@ -1,8 +1,13 @@
 #include "player/engine_options.h"
 
+#include <string>
+
 namespace player {
 
 const OptionList& StartOptions() {
+    static const std::string networkTimeout = std::to_string(NetworkTimeoutSeconds);
+    static const std::string readTimeout =
+        "rw_timeout=" + std::to_string(NetworkTimeoutSeconds * 1000000LL);
     static const OptionList options = {
         // Nothing from the user's own mpv set-up, no scripts, no helper programs started for an
         // address (ytdl would try to run a downloader for every failing http address), no
@@ -40,9 +45,9 @@ const OptionList& StartOptions() {
         // Dead addresses must fail in bounded time. The engine's network timeout covers http and
         // mms over http; RTSP ignores it, so the lavf demuxer gets its own socket timeout
         // (FFmpeg 5.1's RTSP takes "timeout" in microseconds and rejects the older names).
-        {"network-timeout", "10"},
+        {"network-timeout", networkTimeout.c_str()},
         {"demuxer-lavf-o", "timeout=5000000"},
-        {"stream-lavf-o", "rw_timeout=10000000"},
+        {"stream-lavf-o", readTimeout.c_str()},
         {"rtsp-transport", "tcp"},
         // Live streams: never wait for the cache to fill before the first picture.
         {"cache-pause-initial", "no"},

@@ -9,6 +9,9 @@ namespace player {
 
 using OptionList = std::vector<std::pair<const char*, const char*>>;
 
+// How long the engine waits on a silent network connection before it gives up on an address.
+inline constexpr int NetworkTimeoutSeconds = 10;
+
 // Options the engine is created with, before it is initialised.
 const OptionList& StartOptions();
 

@@ -1,5 +1,6 @@
 #include "player/playback_tracker.h"
 
+#include "player/engine_options.h"
 #include "player/failure_text.h"
 #include "player/texts.h"
 
@@ -17,6 +18,12 @@ constexpr qint64 MmsOverHttpLimitMs = 6000;
 bool Loadable(AddressKind kind) {
     return kind != AddressKind::None && kind != AddressKind::Category &&
            kind != AddressKind::Invalid;
+}
+
+// Without a sound device (or a picture output) the engine plays on without it, and then reports
+// the entry's end as that output's error: the stream itself simply ended.
+bool IsOutputError(int error) {
+    return error == MPV_ERROR_AO_INIT_FAILED || error == MPV_ERROR_VO_INIT_FAILED;
 }
 
 } // namespace
@@ -72,6 +79,7 @@ void PlaybackTracker::startAttempt(const QString& address, qint64 now) {
     startedOurs_ = false;
     complaint_.clear();
     phase_ = Phase::Opening;
+    attemptStartedAt_ = now;
     qint64 deadline = openDeadline_;
     if (!fellBack_ && !plan_.fallback.isEmpty())
         deadline = std::min(deadline, now + MmsOverHttpLimitMs);
@@ -88,7 +96,18 @@ void PlaybackTracker::attemptFailed(int error, qint64 now) {
         startAttempt(plan_.fallback, now);
         return;
     }
-    fail(text::CannotOpen(FailureReason(error, complaint_, plan_.kind)));
+    fail(text::CannotOpen(openFailureReason(error, now)));
+}
+
+QString PlaybackTracker::openFailureReason(int error, qint64 now) const {
+    // A server that answers and then sends nothing leaves the engine's format probe empty-handed
+    // when its network timeout runs out; the user is told what happened, not what the probe saw.
+    // RTSP has a timeout of its own and says so (see FailureReason).
+    const bool probeRanOutOfTime = now - attemptStartedAt_ >= NetworkTimeoutSeconds * 1000LL;
+    if (error == MPV_ERROR_UNKNOWN_FORMAT && plan_.network && plan_.kind != AddressKind::Rtsp &&
+        complaint_.isEmpty() && probeRanOutOfTime)
+        return text::ConnectTimeout();
+    return FailureReason(error, complaint_, plan_.kind);
 }
 
 void PlaybackTracker::play(qint64 now) {
@@ -140,6 +159,7 @@ void PlaybackTracker::startFile(qint64 entryId, qint64 now) {
     endPending_ = false;
     complaint_.clear();
     phase_ = Phase::Opening;
+    attemptStartedAt_ = now;
     watchdog_.expectLoadBy(now + Watchdog::OpenLimitMs);
     publish();
 }
@@ -211,7 +231,7 @@ void PlaybackTracker::settle(qint64 now) {
 }
 
 void PlaybackTracker::finish(const EntryEnd& end, qint64 now) {
-    if (end.reason == MPV_END_FILE_REASON_ERROR) {
+    if (end.reason == MPV_END_FILE_REASON_ERROR && !IsOutputError(end.error)) {
         // A stream that played and then broke was interrupted, not unopenable; and an mms
         // address that played over HTTP is not tried again over TCP.
         if (phase_ == Phase::Running) {

@@ -75,6 +75,7 @@ private:
 
     void startAttempt(const QString& address, qint64 now);
     void attemptFailed(int error, qint64 now);
+    QString openFailureReason(int error, qint64 now) const;
     void finish(const EntryEnd& end, qint64 now);
     void fail(const QString& status);
     void publish();
@@ -97,6 +98,7 @@ private:
     EntryEnd pendingEnd_;
     bool fellBack_ = false;
     qint64 openDeadline_ = 0;
+    qint64 attemptStartedAt_ = 0;
     bool userPaused_ = false;
     bool cachePaused_ = false;
     int bufferPercent_ = 0;

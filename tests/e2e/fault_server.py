@@ -270,24 +270,26 @@ class FaultServer:
 
 # What a person should read in the player's bar: a stream that never played "cannot be opened"
 # (无法打开), one that played and then broke is "interrupted" (信号中断).
-CANNOT_OPEN = "无法打开"
-INTERRUPTED = "信号中断"
+CANNOT_OPEN = "无法打开: "
+INTERRUPTED = "信号中断: "
 
 
 def fault_cases(server):
     """(name, address, the bar's text or the start of it, and the server event from which the
     failure is timed, or None to time it from the moment the address was given)."""
+    timed_out = CANNOT_OPEN + "连接超时"
     return [
-        ("stream stops mid-way", server.url("/stops.ts"), INTERRUPTED, ("/stops.ts", "fault")),
+        ("stream stops mid-way", server.url("/stops.ts"), INTERRUPTED + "节目源已停止发送",
+         ("/stops.ts", "fault")),
         ("stream turns to garbage", server.url("/garbage.ts"), INTERRUPTED,
          ("/garbage.ts", "fault")),
-        ("stall after the headers", server.url("/stall.ts"), CANNOT_OPEN, None),
-        ("a byte a second", server.url("/drip.ts"), CANNOT_OPEN, None),
+        ("stall after the headers", server.url("/stall.ts"), timed_out, None),
+        ("a byte a second", server.url("/drip.ts"), timed_out, None),
         ("redirect loop", server.url("/loop"), CANNOT_OPEN, None),
         ("404", server.url("/404"), "无法打开: 找不到节目 (404)", None),
         ("500", server.url("/500"), "无法打开: 服务器错误 (500)", None),
-        ("oversized headers", server.url("/huge-headers"), CANNOT_OPEN, None),
-        ("RTSP silent after DESCRIBE", server.rtsp_url(), CANNOT_OPEN, None),
+        ("oversized headers", server.url("/huge-headers"), timed_out, None),
+        ("RTSP silent after DESCRIBE", server.rtsp_url(), CANNOT_OPEN + "连接失败", None),
     ]
 
 

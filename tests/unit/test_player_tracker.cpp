@@ -1,3 +1,4 @@
+#include "player/engine_options.h"
 #include "player/playback_tracker.h"
 #include "player/texts.h"
 
@@ -223,26 +224,77 @@ TEST_F(PlayerTracker, AUsersPauseIsNeverAStall) {
 }
 
 TEST_F(PlayerTracker, EndOfALiveStreamIsAFailureEndOfAFileIsTheEnd) {
-    playAs(QStringLiteral("http://127.0.0.1/live.ts"), 1);
-    tracker.seekableChanged(false);
-    endAndSettle(End(1, MPV_END_FILE_REASON_EOF), 5000);
-    EXPECT_EQ(sink.errors, 1);
-    EXPECT_EQ(sink.status, player::text::Interrupted(player::text::StreamEnded()));
+    // Without a sound device the engine plays on silently and reports the end as the device's
+    // error; the stream ended all the same, and the user is told the same as with sound.
+    struct Case {
+        const char* why;
+        int reason;
+        int error;
+    };
+    for (const Case& c :
+         {Case{"end of stream", MPV_END_FILE_REASON_EOF, 0},
+          Case{"end without a sound device", MPV_END_FILE_REASON_ERROR, MPV_ERROR_AO_INIT_FAILED},
+          Case{"end without a picture output", MPV_END_FILE_REASON_ERROR,
+               MPV_ERROR_VO_INIT_FAILED}}) {
+        SCOPED_TRACE(c.why);
+        RecordingSink liveSink;
+        PlaybackTracker live(liveSink);
+        live.open(QStringLiteral("http://127.0.0.1/live.ts"), 0);
+        live.loadReplied(liveSink.loads.back().ticket, 0, 1, 0);
+        live.startFile(1, 0);
+        live.fileLoaded(0);
+        live.playbackRestarted(0);
+        live.seekableChanged(false);
+        live.endFile(End(1, c.reason, c.error), 5000);
+        live.settle(5000);
+        EXPECT_EQ(liveSink.errors, 1);
+        EXPECT_EQ(liveSink.status, player::text::Interrupted(player::text::StreamEnded()));
 
-    RecordingSink fileSink;
-    PlaybackTracker file(fileSink);
-    file.open(QStringLiteral("/home/tv/clip.ts"), 0);
-    file.loadReplied(fileSink.loads.back().ticket, 0, 1, 0);
-    file.startFile(1, 0);
-    file.fileLoaded(0);
-    file.playbackRestarted(0);
-    file.endFile(End(1, MPV_END_FILE_REASON_EOF), 9000);
-    file.settle(9000);
-    EXPECT_EQ(fileSink.errors, 0);
-    EXPECT_EQ(fileSink.states, (std::vector<int>{player::wmppsTransitioning, player::wmppsBuffering,
-                                                 player::wmppsPlaying, player::wmppsMediaEnded,
-                                                 player::wmppsStopped}));
-    EXPECT_FALSE(file.needsTicks()) << "a local file has no watchdog";
+        RecordingSink fileSink;
+        PlaybackTracker file(fileSink);
+        file.open(QStringLiteral("/home/tv/clip.ts"), 0);
+        file.loadReplied(fileSink.loads.back().ticket, 0, 1, 0);
+        file.startFile(1, 0);
+        file.fileLoaded(0);
+        file.playbackRestarted(0);
+        file.endFile(End(1, c.reason, c.error), 9000);
+        file.settle(9000);
+        EXPECT_EQ(fileSink.errors, 0);
+        EXPECT_EQ(fileSink.status, player::text::Ended());
+        EXPECT_EQ(fileSink.states,
+                  (std::vector<int>{player::wmppsTransitioning, player::wmppsBuffering,
+                                    player::wmppsPlaying, player::wmppsMediaEnded,
+                                    player::wmppsStopped}));
+        EXPECT_FALSE(file.needsTicks()) << "a local file has no watchdog";
+    }
+}
+
+TEST_F(PlayerTracker, AServerThatSendsNothingAfterItsAnswerTimesOut) {
+    // The engine gives up on such a server when its network timeout runs out and calls the
+    // empty probe an unknown format; an unknown format found at once is one.
+    struct Case {
+        const char* url;
+        qint64 failedAt;
+        QString status;
+    };
+    const qint64 timeout = player::NetworkTimeoutSeconds * 1000LL;
+    for (const Case& c : {Case{"http://127.0.0.1/stall.ts", timeout + 400,
+                               player::text::CannotOpen(player::text::ConnectTimeout())},
+                          Case{"http://127.0.0.1/notes.txt", 300,
+                               player::text::CannotOpen(player::text::UnknownFormat())},
+                          Case{"rtsp://127.0.0.1/silent", timeout + 400,
+                               player::text::CannotOpen(player::text::ConnectFailed())}}) {
+        SCOPED_TRACE(c.url);
+        RecordingSink fresh;
+        PlaybackTracker stalled(fresh);
+        stalled.open(QString::fromLatin1(c.url), 0);
+        stalled.loadReplied(fresh.loads.back().ticket, 0, 1, 5);
+        stalled.startFile(1, 5);
+        stalled.endFile(End(1, MPV_END_FILE_REASON_ERROR, MPV_ERROR_UNKNOWN_FORMAT), c.failedAt);
+        stalled.settle(c.failedAt);
+        EXPECT_EQ(fresh.errors, 1);
+        EXPECT_EQ(fresh.status, c.status);
+    }
 }
 
 TEST_F(PlayerTracker, AStreamThatBreaksWhilePlayingIsInterruptedNotUnopenable) {
