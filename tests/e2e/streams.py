@@ -6,6 +6,7 @@ answers, and a port where nobody listens.
 Every server here listens on loopback only, stops by itself after a bounded time, and is stopped
 when its context ends."""
 
+import os
 import re
 import socket
 import subprocess
@@ -39,7 +40,8 @@ def make_clip(name="green", colour=HTTP_COLOUR, seconds=60, audio=True):
     if path.exists() and path.stat().st_size > 0:
         return path
     red, green, blue = colour
-    partial_path = path.with_suffix(".part")
+    # Per process: tests and soaks that start side by side may make the same clip at once.
+    partial_path = path.with_suffix(f".{os.getpid()}.part")
     sound = (["-f", "lavfi", "-i", "sine=frequency=440:sample_rate=48000"] if audio else [])
     encode_sound = ["-c:a", "aac", "-b:a", "64k"] if audio else ["-an"]
     subprocess.run(
