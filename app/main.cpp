@@ -1,3 +1,4 @@
+#include "app/allocator.h"
 #include "app/instance_guard.h"
 #include "app/mod_fun.h"
 #include "build_config.h"
@@ -8,6 +9,7 @@
 #include <clocale>
 
 int main(int argc, char** argv) {
+    TuneAllocatorForStreams();
     const QString command = modFun::JoinArguments(argc, argv);
 
     // Qt sees the program's name only: every argument is the address to play, even one that
