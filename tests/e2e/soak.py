@@ -53,7 +53,11 @@ def main():
         start_rss = None
         began = time.monotonic()
         try:
-            while time.monotonic() - began < seconds:
+            # Whole rounds only: memory at the end is then taken at the same place in the ring
+            # as at the start (the stalling stream connecting, nothing playing), not compared
+            # with a moment when a stream happens to play and holds its buffers.
+            while (time.monotonic() - began < seconds
+                   or figures["switches"] % len(channels) != 0):
                 if program is None or program.poll() is not None:
                     if program is not None:
                         figures["crashes"] += 1
