@@ -24,11 +24,11 @@ from reliability import PLAYING, MenuTimer, Probe, ReadableDesktop, failed, open
 FAILURE_LIMIT = 15.0
 MENU_LIMIT = 0.100
 MENU_TRIES = 3
-# Memory: a broken stream may make the engine hold more (its demuxer cache, the decoder's frames,
-# a thread's malloc arena), but never without bound: measured while each fault is shown and after
-# the next address plays, the program stays within this of what it had playing at the start
-# (measured: +41 to +47 MiB, reached by the third fault and flat from then on).
-GROWTH_LIMIT_MIB = 64
+# Memory: a broken stream may make the engine hold more (its demuxer cache, the decoder's frames),
+# but never without bound: measured while each fault is shown and after the next address plays,
+# the program stays within this of what it had playing at the start (measured: +1 MiB; +41 to
+# +47 MiB before the allocator kept large blocks out of its heaps, which this bound would catch).
+GROWTH_LIMIT_MIB = 24
 
 
 def menu_response(timer, desktop, window):
