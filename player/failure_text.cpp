@@ -1,5 +1,6 @@
 #include "player/failure_text.h"
 
+#include "player/engine_options.h"
 #include "player/texts.h"
 
 #include <QRegularExpression>
@@ -35,14 +36,22 @@ bool IsTellingComplaint(const QString& line) {
     return !ReasonFromComplaint(line).isEmpty();
 }
 
-QString FailureReason(int engineError, const QString& lastComplaint, AddressKind kind) {
+QString FailureReason(int engineError, const QString& lastComplaint, AddressKind kind,
+                      qint64 openedForMs) {
     const QString told = ReasonFromComplaint(lastComplaint);
     if (!told.isEmpty())
         return told;
     switch (engineError) {
     case MPV_ERROR_UNKNOWN_FORMAT:
         // The engine reports every RTSP failure this way, a server that never answers included.
-        return kind == AddressKind::Rtsp ? text::ConnectFailed() : text::UnknownFormat();
+        if (kind == AddressKind::Rtsp)
+            return text::ConnectFailed();
+        // A server that answers and then sends nothing leaves the format probe empty-handed once
+        // the engine's network timeout runs out: the user is told what happened, not what the
+        // probe saw. An unknown format found at once is one.
+        if (openedForMs >= NetworkTimeoutSeconds * 1000LL)
+            return text::ConnectTimeout();
+        return text::UnknownFormat();
     case MPV_ERROR_NOTHING_TO_PLAY:
         return text::NothingToPlay();
     case MPV_ERROR_LOADING_FAILED:

@@ -7,9 +7,10 @@
 namespace player {
 
 // The short reason shown for a failed open: from the engine's last complaint when it names the
-// cause (refused, 404, ...), otherwise from the engine's error code.
+// cause (refused, 404, ...), otherwise from the engine's error code and how long the open had
+// been running when it failed.
 QString FailureReason(int engineError, const QString& lastComplaint,
-                      AddressKind kind = AddressKind::Http);
+                      AddressKind kind = AddressKind::Http, qint64 openedForMs = 0);
 
 // Whether an engine log line says something worth showing as a failure's reason.
 bool IsTellingComplaint(const QString& line);

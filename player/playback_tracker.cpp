@@ -1,6 +1,5 @@
 #include "player/playback_tracker.h"
 
-#include "player/engine_options.h"
 #include "player/failure_text.h"
 #include "player/texts.h"
 
@@ -96,18 +95,7 @@ void PlaybackTracker::attemptFailed(int error, qint64 now) {
         startAttempt(plan_.fallback, now);
         return;
     }
-    fail(text::CannotOpen(openFailureReason(error, now)));
-}
-
-QString PlaybackTracker::openFailureReason(int error, qint64 now) const {
-    // A server that answers and then sends nothing leaves the engine's format probe empty-handed
-    // when its network timeout runs out; the user is told what happened, not what the probe saw.
-    // RTSP has a timeout of its own and says so (see FailureReason).
-    const bool probeRanOutOfTime = now - attemptStartedAt_ >= NetworkTimeoutSeconds * 1000LL;
-    if (error == MPV_ERROR_UNKNOWN_FORMAT && plan_.network && plan_.kind != AddressKind::Rtsp &&
-        complaint_.isEmpty() && probeRanOutOfTime)
-        return text::ConnectTimeout();
-    return FailureReason(error, complaint_, plan_.kind);
+    fail(text::CannotOpen(FailureReason(error, complaint_, plan_.kind, now - attemptStartedAt_)));
 }
 
 void PlaybackTracker::play(qint64 now) {

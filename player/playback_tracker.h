@@ -75,7 +75,6 @@ private:
 
     void startAttempt(const QString& address, qint64 now);
     void attemptFailed(int error, qint64 now);
-    QString openFailureReason(int error, qint64 now) const;
     void finish(const EntryEnd& end, qint64 now);
     void fail(const QString& status);
     void publish();

@@ -1,3 +1,4 @@
+#include "player/engine_options.h"
 #include "player/failure_text.h"
 #include "player/texts.h"
 
@@ -36,6 +37,14 @@ TEST(PlayerFailureText, NamesTheCauseFromTheEnginesComplaintElseFromItsCode) {
         SCOPED_TRACE(c.complaint);
         EXPECT_EQ(player::FailureReason(c.error, QString::fromUtf8(c.complaint)), c.reason);
     }
+    // An empty format probe that ended with the engine's network timeout was a silent server.
+    const qint64 timeout = player::NetworkTimeoutSeconds * 1000LL;
+    EXPECT_EQ(player::FailureReason(MPV_ERROR_UNKNOWN_FORMAT, QString(), player::AddressKind::Http,
+                                    timeout - 1),
+              player::text::UnknownFormat());
+    EXPECT_EQ(player::FailureReason(MPV_ERROR_UNKNOWN_FORMAT, QString(), player::AddressKind::Http,
+                                    timeout),
+              player::text::ConnectTimeout());
     // RTSP reports every failure as an unknown format, a silent server included.
     EXPECT_EQ(player::FailureReason(MPV_ERROR_UNKNOWN_FORMAT, QString(), player::AddressKind::Rtsp),
               player::text::ConnectFailed());
