@@ -49,26 +49,38 @@ EntryEnd End(qint64 id, int reason, int error = 0) {
     return end;
 }
 
+// Opens an address on `tracker` and lets the engine accept it as entry `id`.
+void OpenAs(PlaybackTracker& tracker, RecordingSink& sink, const QString& url, qint64 id,
+            qint64 now = 0) {
+    tracker.open(url, now);
+    ASSERT_FALSE(sink.loads.empty());
+    tracker.loadReplied(sink.loads.back().ticket, 0, id, now);
+    tracker.startFile(id, now);
+}
+
+// Brings entry `id` of `url` to playing at `now`.
+void PlayAs(PlaybackTracker& tracker, RecordingSink& sink, const QString& url, qint64 id,
+            qint64 now = 0) {
+    OpenAs(tracker, sink, url, id, now);
+    tracker.fileLoaded(now);
+    tracker.timeChanged(0.0, now);
+    tracker.playbackRestarted(now);
+}
+
+void EndAndSettle(PlaybackTracker& tracker, const EntryEnd& end, qint64 now) {
+    tracker.endFile(end, now);
+    tracker.settle(now);
+}
+
 class PlayerTracker : public ::testing::Test {
 protected:
-    // Opens an address and lets the engine accept it as entry `id`.
     void openAs(const QString& url, qint64 id, qint64 now = 0) {
-        tracker.open(url, now);
-        ASSERT_FALSE(sink.loads.empty());
-        tracker.loadReplied(sink.loads.back().ticket, 0, id, now);
-        tracker.startFile(id, now);
+        OpenAs(tracker, sink, url, id, now);
     }
-    // Brings entry `id` of `url` to playing at `now`.
     void playAs(const QString& url, qint64 id, qint64 now = 0) {
-        openAs(url, id, now);
-        tracker.fileLoaded(now);
-        tracker.timeChanged(0.0, now);
-        tracker.playbackRestarted(now);
+        PlayAs(tracker, sink, url, id, now);
     }
-    void endAndSettle(const EntryEnd& end, qint64 now) {
-        tracker.endFile(end, now);
-        tracker.settle(now);
-    }
+    void endAndSettle(const EntryEnd& end, qint64 now) { EndAndSettle(tracker, end, now); }
 
     RecordingSink sink;
     PlaybackTracker tracker{sink};
@@ -239,26 +251,16 @@ TEST_F(PlayerTracker, EndOfALiveStreamIsAFailureEndOfAFileIsTheEnd) {
         SCOPED_TRACE(c.why);
         RecordingSink liveSink;
         PlaybackTracker live(liveSink);
-        live.open(QStringLiteral("http://127.0.0.1/live.ts"), 0);
-        live.loadReplied(liveSink.loads.back().ticket, 0, 1, 0);
-        live.startFile(1, 0);
-        live.fileLoaded(0);
-        live.playbackRestarted(0);
+        PlayAs(live, liveSink, QStringLiteral("http://127.0.0.1/live.ts"), 1);
         live.seekableChanged(false);
-        live.endFile(End(1, c.reason, c.error), 5000);
-        live.settle(5000);
+        EndAndSettle(live, End(1, c.reason, c.error), 5000);
         EXPECT_EQ(liveSink.errors, 1);
         EXPECT_EQ(liveSink.status, player::text::Interrupted(player::text::StreamEnded()));
 
         RecordingSink fileSink;
         PlaybackTracker file(fileSink);
-        file.open(QStringLiteral("/home/tv/clip.ts"), 0);
-        file.loadReplied(fileSink.loads.back().ticket, 0, 1, 0);
-        file.startFile(1, 0);
-        file.fileLoaded(0);
-        file.playbackRestarted(0);
-        file.endFile(End(1, c.reason, c.error), 9000);
-        file.settle(9000);
+        PlayAs(file, fileSink, QStringLiteral("/home/tv/clip.ts"), 1);
+        EndAndSettle(file, End(1, c.reason, c.error), 9000);
         EXPECT_EQ(fileSink.errors, 0);
         EXPECT_EQ(fileSink.status, player::text::Ended());
         EXPECT_EQ(fileSink.states,
@@ -287,11 +289,9 @@ TEST_F(PlayerTracker, AServerThatSendsNothingAfterItsAnswerTimesOut) {
         SCOPED_TRACE(c.url);
         RecordingSink fresh;
         PlaybackTracker stalled(fresh);
-        stalled.open(QString::fromLatin1(c.url), 0);
-        stalled.loadReplied(fresh.loads.back().ticket, 0, 1, 5);
-        stalled.startFile(1, 5);
-        stalled.endFile(End(1, MPV_END_FILE_REASON_ERROR, MPV_ERROR_UNKNOWN_FORMAT), c.failedAt);
-        stalled.settle(c.failedAt);
+        OpenAs(stalled, fresh, QString::fromLatin1(c.url), 1);
+        EndAndSettle(stalled, End(1, MPV_END_FILE_REASON_ERROR, MPV_ERROR_UNKNOWN_FORMAT),
+                     c.failedAt);
         EXPECT_EQ(fresh.errors, 1);
         EXPECT_EQ(fresh.status, c.status);
     }
