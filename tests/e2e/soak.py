@@ -20,6 +20,8 @@ from reliability import PLAYING, Probe, ReadableDesktop, failed, open_address, r
 # The engine's decoder threads fill malloc arenas of their own during the first rounds; memory
 # "at the start" is taken once that is over, and the first figures are printed too.
 WARM_UP_ROUNDS = 3
+# Channels in the ring (see ring()); the soak ends on a whole round, up to one round late.
+RING_LENGTH = 6
 
 
 def ring(good, rtsp, faults, clip):
@@ -38,9 +40,9 @@ def main():
     seconds = float(sys.argv[1]) if len(sys.argv) > 1 else 3600
     interval = float(sys.argv[2]) if len(sys.argv) > 2 else 10
     # The test servers stop by themselves; here they must outlive the soak, and no longer.
-    lifetime = int(seconds + 120)
+    lifetime = int(seconds + RING_LENGTH * interval + 120)
     fault_server.LIFETIME = lifetime
-    fault_server.CONNECTION_LIMIT = int(seconds) * 4
+    fault_server.CONNECTION_LIMIT = lifetime * 4
     clip = streams.make_clip(seconds=60)
     figures = {"switches": 0, "failures shown": 0, "pictures shown": 0, "crashes": 0}
     tally = {}  # channel: [switches, failures shown, pictures shown]
@@ -49,6 +51,7 @@ def main():
             streams.RtspServer(lifetime=lifetime) as rtsp, \
             fault_server.FaultServer(clip) as faults, ReadableDesktop(tray=True) as desktop:
         channels = ring(good, rtsp, faults, clip)
+        assert len(channels) == RING_LENGTH
         program = probe = window = None
         start_rss = None
         began = time.monotonic()
