@@ -12,6 +12,12 @@ import tempfile
 import time
 from pathlib import Path
 
+import offline
+
+# Before anything is started: every desktop, server and program of a test lives in a network
+# namespace of its own, with only loopback.
+offline.enter()
+
 HERE = Path(__file__).resolve().parent
 BUILD = Path(os.environ.get("VEVEDOVODO_BUILD_DIR", HERE.parent.parent / "build"))
 PROGRAM = BUILD / "vevedovodo"
