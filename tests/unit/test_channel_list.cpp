@@ -1,6 +1,8 @@
 #include "app_fixture.h"
 #include "mouse.h"
+#include "move_recorder.h"
 
+#include <QFile>
 #include <QMimeData>
 #include <QUrl>
 
@@ -61,6 +63,24 @@ TEST_F(ChannelListTest, LoadFillsTheCatalogueAndSelectsItsFirstRow) {
     EXPECT_NE(list.lstURL->List(37), list.lstURL->List(39)); // rows are found by position
 }
 
+// Every row's shown text, character for character, against a list written out by hand: a station
+// renamed by a slip of the keyboard fails here even where no other test reads its row.
+TEST_F(ChannelListTest, EveryRowReadsAsTheCatalogueWritesIt) {
+    QFile fixture(QStringLiteral(VEVEDOVODO_FIXTURES_DIR "/catalogue/rows.txt"));
+    ASSERT_TRUE(fixture.open(QIODevice::ReadOnly));
+    const QStringList expected =
+        QString::fromUtf8(fixture.readAll()).split(u'\n', Qt::SkipEmptyParts);
+    ASSERT_EQ(expected.size(), 92);
+    FrmList& list = frmList();
+    ASSERT_EQ(list.lstName->ListCount(), expected.size());
+    ASSERT_EQ(list.lstURL->ListCount(), expected.size());
+    for (int row = 0; row < expected.size(); ++row) {
+        EXPECT_EQ(list.lstName->List(row), expected[row]) << row;
+        const bool category = expected[row].startsWith(QStringLiteral(">>"));
+        EXPECT_EQ(list.lstURL->List(row) == QStringLiteral(">>"), category) << row;
+    }
+}
+
 TEST_F(ChannelListTest, OnlyTheFiveCategoryRowsCarryTheMarkAndStationsTheirIndent) {
     FrmList& list = frmList();
     const QList<int> categories = {0, 20, 33, 44, 74};
@@ -105,6 +125,41 @@ TEST_F(ChannelListTest, ChoosingARowMovesBothListsAndOKPlaysStationsOnly) {
     EXPECT_EQ(dialogs->messages[0].prompt, QStringLiteral("请选择电视频道!"));
     EXPECT_EQ(dialogs->messages[0].title, QStringLiteral("Tavro网络电视"));
     EXPECT_EQ(dialogs->messages[0].style, 64);
+}
+
+// A real double-click on a row, as Qt delivers it to the list's viewport.
+void doubleClickRow(platform::ListBox* list, int row) {
+    const QModelIndex index = list->model()->index(row, 0);
+    list->scrollTo(index);
+    const QPoint at = list->visualRect(index).center();
+    QWidget* viewport = list->viewport();
+    press(viewport, Qt::LeftButton, at);
+    release(viewport, Qt::LeftButton, at);
+    QMouseEvent twice(QEvent::MouseButtonDblClick, at, viewport->mapToGlobal(at), Qt::LeftButton,
+                      Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(viewport, &twice);
+    release(viewport, Qt::LeftButton, at);
+}
+
+TEST_F(ChannelListTest, ADoubleClickSelectsItsRowThenPlaysStationsAndRefusesCategories) {
+    frmMain();
+    FrmList& list = frmList();
+    list.Show();
+    doubleClickRow(list.lstName, 33);
+    EXPECT_EQ(list.lstName->ListIndex(), 33);
+    EXPECT_EQ(list.lstURL->ListIndex(), 33);
+    EXPECT_EQ(player->plays, 0);
+    ASSERT_EQ(dialogs->messages.size(), 1u);
+    EXPECT_EQ(dialogs->messages[0].prompt, QStringLiteral("请选择电视频道!"));
+    EXPECT_TRUE(list.isVisible());
+
+    doubleClickRow(list.lstName, 34);
+    EXPECT_EQ(list.lstURL->ListIndex(), 34);
+    EXPECT_EQ(player->plays, 1);
+    EXPECT_EQ(player->URL(), list.lstURL->List(34));
+    EXPECT_EQ(frmMain().lblTV->Caption(), QStringLiteral("频道：湖南卫视"));
+    EXPECT_FALSE(list.isVisible());
+    EXPECT_EQ(dialogs->messages.size(), 1u);
 }
 
 TEST_F(ChannelListTest, OKOnAnEmptyListStillRunsPlay) {
@@ -154,6 +209,21 @@ TEST_F(ChannelListTest, FilesDroppedOnTheListAreAppendedInOrderSkippingEmptyPath
     list.lstName->setListIndex(93);
     list.imgOK_Click();
     EXPECT_EQ(player->URL(), expected[1]);
+}
+
+TEST_F(ChannelListTest, ADroppedPathWithTheCategoryMarkInsideIsRefusedLikeACategory) {
+    frmMain();
+    FrmList& list = frmList();
+    list.Show();
+    const QString path = QStringLiteral("/v/news>>late.ts");
+    EXPECT_TRUE(dragAndDrop(dropTarget(list.lstName), fileDrop({path})));
+    ASSERT_EQ(list.lstName->List(92), path);
+    list.lstName->setListIndex(92);
+    list.imgOK_Click();
+    EXPECT_EQ(player->plays, 0);
+    ASSERT_EQ(dialogs->messages.size(), 1u);
+    EXPECT_EQ(dialogs->messages[0].prompt, QStringLiteral("请选择电视频道!"));
+    EXPECT_TRUE(list.isVisible());
 }
 
 TEST_F(ChannelListTest, WhatIsNotAFileListIsRefusedEverywhere) {
@@ -221,8 +291,12 @@ TEST_F(ChannelListTest, TenThousandDroppedFilesKeepTheListsRowForRow) {
 TEST_F(ChannelListTest, AnyButtonOnTheFrameRunsTheMoveStepButNeverAMenu) {
     FrmList& list = frmList();
     list.Show();
-    for (Qt::MouseButton button : {Qt::LeftButton, Qt::RightButton, Qt::MiddleButton})
+    RecordMoveSteps(list);
+    for (Qt::MouseButton button : {Qt::LeftButton, Qt::RightButton, Qt::MiddleButton}) {
+        Journal::get().entries.clear();
         press(list.imgList, button, {200, 300});
+        EXPECT_EQ(journal(), QStringList{"move"}) << button;
+    }
     EXPECT_EQ(popups, 0);
     EXPECT_TRUE(list.isVisible());
 }

@@ -149,6 +149,29 @@ TEST_F(CommandTest, OpenAddressTrimsBlanksAndIgnoresCancelOrBlanks) {
     }
 }
 
+// The tip names the channel: only a command that changes the channel may write it.
+TEST_F(CommandTest, TheTrayTipIsLeftAloneByPauseAndByACancelledOrBlankAddress) {
+    frmMain();
+    frmList().lstName->setListIndex(34);
+    frmMenu().mnuPlay_Click();
+    const QStringList afterPlay = journalMatching(QStringLiteral("tray."));
+    ASSERT_FALSE(afterPlay.isEmpty());
+    EXPECT_EQ(afterPlay.last(), QStringLiteral("tray.modify"));
+
+    frmMenu().mnuPause_Click();
+    for (const QString& answer : {QString(), QStringLiteral("   ")}) {
+        dialogs->answers = {answer};
+        frmMenu().mnuOpen_Click();
+    }
+    EXPECT_EQ(journalMatching(QStringLiteral("tray.")), afterPlay);
+    EXPECT_EQ(player->pauses, 1);
+    EXPECT_EQ(dialogs->inputs.size(), 2u);
+
+    dialogs->answers = {QStringLiteral("http://127.0.0.1/x")};
+    frmMenu().mnuOpen_Click();
+    EXPECT_EQ(journalMatching(QStringLiteral("tray.")).size(), afterPlay.size() + 1);
+}
+
 TEST_F(CommandTest, NextStepsOnFromWhereOpenAddressLeftTheSelection) {
     frmMain();
     frmList().lstName->setListIndex(34);

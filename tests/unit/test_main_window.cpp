@@ -1,5 +1,6 @@
 #include "app_fixture.h"
 #include "mouse.h"
+#include "move_recorder.h"
 #include "platform/twips.h"
 
 namespace {
@@ -115,6 +116,22 @@ TEST_F(MainWindowTest, ButtonsAndLabelsRunTheirCommands) {
               QStringLiteral("http://www.tavro.example/softinfo/vivaduvurer.htm"));
     click(main.imgMenu);
     EXPECT_EQ(journal().last(), QStringLiteral("popup mnuMain"));
+}
+
+TEST_F(MainWindowTest, EveryPressOnTheFaceStartsAMoveAndARightOneThenOpensTheMenu) {
+    FrmMain& main = frmMain();
+    main.Show();
+    RecordMoveSteps(main);
+    const std::pair<Qt::MouseButton, QStringList> cases[] = {
+        {Qt::LeftButton, {"move"}},
+        {Qt::MiddleButton, {"move"}},
+        {Qt::RightButton, {"move", "popup mnuMain"}},
+    };
+    for (const auto& [button, expected] : cases) {
+        Journal::get().entries.clear();
+        press(&main, button, {20, 500});
+        EXPECT_EQ(journal(), expected) << button;
+    }
 }
 
 TEST_F(MainWindowTest, ARightPressOnTheFaceOpensTheMenuButAPressOnAControlDoesNot) {
