@@ -1,5 +1,6 @@
 #include "desktop/mod_icon.h"
 
+#include "desktop/log.h"
 #include "platform/dialogs.h"
 #include "platform/error.h"
 #include "platform/popup.h"
@@ -88,8 +89,10 @@ platform::LRESULT TrayWindowProc(platform::HWND hWnd, platform::UINT msg, platfo
         }
         return platform::CallWindowProc(PrevWndProc, hWnd, msg, wParam, lParam);
     } catch (const platform::Error& error) {
+        qCWarning(desktopLog) << "tray hook:" << error.Description();
         platform::dialogs().MsgBox(error.Description(), platform::vbInformation, texts::AppTitle);
     } catch (const std::exception& error) {
+        qCWarning(desktopLog) << "tray hook:" << error.what();
         platform::dialogs().MsgBox(QString::fromLocal8Bit(error.what()), platform::vbInformation,
                                    texts::AppTitle);
     }

@@ -20,12 +20,22 @@ private:
     QByteArray utf8_;
 };
 
+// What a skipped step leaves behind for a bug report (the platform log category): a failing
+// window-system call is routine and logged at debug level, anything else is a fault and logged
+// as a warning with its type.
+void ReportSkipped(const Error& error) noexcept;
+void ReportSkipped(const std::exception& error) noexcept;
+
 // One step of a procedure that passes over failures: the step's target keeps its old value and
-// the caller goes on with its next step.
+// the caller goes on with its next step. Everything the program throws is a std::exception; a
+// throw of anything else is a bug that ends the process where it happened.
 template <class F> void Step(F&& step) noexcept {
     try {
         std::forward<F>(step)();
-    } catch (...) {
+    } catch (const Error& error) {
+        ReportSkipped(error);
+    } catch (const std::exception& error) {
+        ReportSkipped(error);
     }
 }
 

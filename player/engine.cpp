@@ -1,6 +1,7 @@
 #include "player/engine.h"
 
 #include "player/engine_options.h"
+#include "player/log.h"
 
 #include <QByteArray>
 #include <QMetaObject>
@@ -46,6 +47,15 @@ mpv_node StringNode(const QByteArray& bytes) {
     return node;
 }
 
+// A call the engine refused leaves a line in the engine's log category; a misspelt option or
+// property would otherwise go unnoticed.
+bool Succeeded(int result, const char* call, const char* subject) {
+    if (result >= 0)
+        return true;
+    qCWarning(engineLog).nospace() << call << ' ' << subject << ": " << mpv_error_string(result);
+    return false;
+}
+
 qint64 EntryIdOf(const mpv_node& result) {
     if (result.format != MPV_FORMAT_NODE_MAP || !result.u.list)
         return 0;
@@ -66,20 +76,23 @@ Engine::Engine(QObject* parent) : QObject(parent) {
     // locale whose decimal separator is not a point.
     std::setlocale(LC_NUMERIC, "C");
     handle_ = mpv_create();
-    if (!handle_)
+    if (!handle_) {
+        qCWarning(engineLog) << "mpv_create failed";
         return;
+    }
     for (const auto& [name, value] : StartOptions())
-        mpv_set_option_string(handle_, name, value);
-    if (mpv_initialize(handle_) < 0) {
+        Succeeded(mpv_set_option_string(handle_, name, value), "option", name);
+    if (!Succeeded(mpv_initialize(handle_), "mpv_initialize", "")) {
         mpv_terminate_destroy(handle_);
         handle_ = nullptr;
         return;
     }
     for (const Observed& observed : ObservedProperties)
-        mpv_observe_property(handle_, static_cast<quint64>(observed.property), observed.name,
-                             observed.format);
+        Succeeded(mpv_observe_property(handle_, static_cast<quint64>(observed.property),
+                                       observed.name, observed.format),
+                  "observe", observed.name);
     // Warnings carry the reason of a failed open ("Connection refused", "HTTP error 404").
-    mpv_request_log_messages(handle_, "warn");
+    Succeeded(mpv_request_log_messages(handle_, "warn"), "log level", "warn");
     mpv_set_wakeup_callback(handle_, &Engine::wakeup, this);
 }
 
@@ -122,6 +135,10 @@ void Engine::dispatch(const mpv_event& event) {
     switch (event.event_id) {
     case MPV_EVENT_COMMAND_REPLY: {
         const quint64 tag = event.reply_userdata;
+        // A stream that fails to open is the player's to report, not a fault of the program.
+        if (event.error < 0)
+            qCInfo(engineLog) << "command" << (tag & LoadReply ? "loadfile" : "")
+                              << "ended:" << mpv_error_string(event.error);
         if (tag & LoadReply) {
             const auto* reply = static_cast<const mpv_event_command*>(event.data);
             emit loadReplied(tag & TagMask, event.error, reply ? EntryIdOf(reply->result) : 0);
@@ -129,6 +146,7 @@ void Engine::dispatch(const mpv_event& event) {
         return;
     }
     case MPV_EVENT_SET_PROPERTY_REPLY:
+        Succeeded(event.error, "property reply", "");
         if (event.reply_userdata & VideoReply)
             emit videoSwitched(event.reply_userdata & TagMask);
         return;
@@ -179,9 +197,15 @@ void Engine::dispatch(const mpv_event& event) {
     }
     case MPV_EVENT_LOG_MESSAGE: {
         const auto* message = static_cast<const mpv_event_log_message*>(event.data);
-        if (message && message->log_level <= MPV_LOG_LEVEL_WARN)
-            emit complaint(QString::fromUtf8(message->prefix) + QStringLiteral(": ") +
-                           QString::fromUtf8(message->text).trimmed());
+        if (!message || message->log_level > MPV_LOG_LEVEL_WARN)
+            return;
+        const QString line = QString::fromUtf8(message->prefix) + QStringLiteral(": ") +
+                             QString::fromUtf8(message->text).trimmed();
+        if (message->log_level <= MPV_LOG_LEVEL_ERROR)
+            qCCritical(engineLog).noquote() << line;
+        else
+            qCWarning(engineLog).noquote() << line;
+        emit complaint(line);
         return;
     }
     default:
@@ -220,35 +244,39 @@ bool Engine::loadFile(const QString& address, AddressKind kind, quint64 ticket) 
     mpv_node command{};
     command.format = MPV_FORMAT_NODE_MAP;
     command.u.list = &argumentMap;
-    return mpv_command_node_async(handle_, LoadReply | (ticket & TagMask), &command) >= 0;
+    return Succeeded(mpv_command_node_async(handle_, LoadReply | (ticket & TagMask), &command),
+                     "command", "loadfile");
 }
 
 void Engine::stop() {
     if (!handle_)
         return;
     const char* args[] = {"stop", nullptr};
-    mpv_command_async(handle_, 0, args);
+    Succeeded(mpv_command_async(handle_, 0, args), "command", "stop");
 }
 
 void Engine::setPaused(bool paused) {
     if (!handle_)
         return;
     int flag = paused ? 1 : 0;
-    mpv_set_property_async(handle_, 0, "pause", MPV_FORMAT_FLAG, &flag);
+    Succeeded(mpv_set_property_async(handle_, 0, "pause", MPV_FORMAT_FLAG, &flag), "property",
+              "pause");
 }
 
 void Engine::setVolume(int volume) {
     if (!handle_)
         return;
     double value = volume;
-    mpv_set_property_async(handle_, 0, "volume", MPV_FORMAT_DOUBLE, &value);
+    Succeeded(mpv_set_property_async(handle_, 0, "volume", MPV_FORMAT_DOUBLE, &value), "property",
+              "volume");
 }
 
 void Engine::setMuted(bool muted) {
     if (!handle_)
         return;
     int flag = muted ? 1 : 0;
-    mpv_set_property_async(handle_, 0, "mute", MPV_FORMAT_FLAG, &flag);
+    Succeeded(mpv_set_property_async(handle_, 0, "mute", MPV_FORMAT_FLAG, &flag), "property",
+              "mute");
 }
 
 void Engine::seekTo(double seconds) {
@@ -256,7 +284,7 @@ void Engine::seekTo(double seconds) {
         return;
     const QByteArray target = QByteArray::number(seconds, 'f', 3);
     const char* args[] = {"seek", target.constData(), "absolute", nullptr};
-    mpv_command_async(handle_, 0, args);
+    Succeeded(mpv_command_async(handle_, 0, args), "command", "seek");
 }
 
 bool Engine::setVideoEnabled(bool enabled, quint64 tag) {
@@ -268,10 +296,12 @@ bool Engine::setVideoEnabled(bool enabled, quint64 tag) {
     if (enabled) {
         // A track dropped because no render context existed yet comes back too.
         const char* track = "auto";
-        mpv_set_property_async(handle_, 0, "vid", MPV_FORMAT_STRING, &track);
+        Succeeded(mpv_set_property_async(handle_, 0, "vid", MPV_FORMAT_STRING, &track), "property",
+                  "vid");
     }
-    return mpv_set_property_async(handle_, VideoReply | (tag & TagMask), "vo", MPV_FORMAT_STRING,
-                                  &output) >= 0;
+    return Succeeded(mpv_set_property_async(handle_, VideoReply | (tag & TagMask), "vo",
+                                            MPV_FORMAT_STRING, &output),
+                     "property", "vo");
 }
 
 } // namespace player

@@ -13,6 +13,8 @@ namespace {
 QString ReasonFromComplaint(const QString& line) {
     if (line.contains(QLatin1String("Connection refused"), Qt::CaseInsensitive))
         return text::Refused();
+    if (line.contains(QLatin1String("Network is unreachable"), Qt::CaseInsensitive))
+        return text::NetworkUnreachable();
     if (line.contains(QLatin1String("timed out"), Qt::CaseInsensitive))
         return text::ConnectTimeout();
     if (line.contains(QLatin1String("Name or service not known"), Qt::CaseInsensitive) ||

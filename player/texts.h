@@ -55,6 +55,9 @@ inline QString ConnectFailed() {
 inline QString Refused() {
     return QStringLiteral("连接被拒绝");
 }
+inline QString NetworkUnreachable() {
+    return QStringLiteral("网络不可达");
+}
 inline QString HostNotFound() {
     return QStringLiteral("找不到服务器");
 }

@@ -1,6 +1,7 @@
 #include "player/video_view.h"
 
 #include "platform/error.h"
+#include "player/log.h"
 
 #include <QCoreApplication>
 #include <QMetaObject>
@@ -177,7 +178,9 @@ private:
             {MPV_RENDER_PARAM_ADVANCED_CONTROL, &advanced},
             {MPV_RENDER_PARAM_INVALID, nullptr},
         };
-        if (mpv_render_context_create(&render_, engine_, params) < 0) {
+        const int created = mpv_render_context_create(&render_, engine_, params);
+        if (created < 0) {
+            qCWarning(engineLog) << "render context:" << mpv_error_string(created);
             render_ = nullptr;
             return;
         }

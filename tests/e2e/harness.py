@@ -46,6 +46,7 @@ class Desktop:
         self.window_manager = window_manager
         self.extra_env = extra_env or {}
         self.processes = []
+        self.logs = 0
 
     # -- life cycle -------------------------------------------------------------------------
     def __enter__(self):
@@ -167,9 +168,21 @@ class Desktop:
         run_env = dict(self.env)
         run_env.update(env or {})
         argv = [str(program or PROGRAM), *args]
-        out = subprocess.PIPE if capture else subprocess.DEVNULL
-        process = subprocess.Popen(argv, env=run_env, stdout=out, stderr=out,
-                                   start_new_session=True)
+        if capture:
+            # Standard output is read by the tests; what goes to standard error (the program's
+            # log) goes to a file that nobody has to drain, so a chatty program never blocks on
+            # a full pipe.
+            out = subprocess.PIPE
+            self.logs += 1
+            err = open(self.scratch / f"stderr-{self.logs}-{Path(argv[0]).name}.log", "wb")
+        else:
+            out = err = subprocess.DEVNULL
+        try:
+            process = subprocess.Popen(argv, env=run_env, stdout=out, stderr=err,
+                                       start_new_session=True)
+        finally:
+            if capture:
+                err.close()
         self.processes.append(process)
         return process
 

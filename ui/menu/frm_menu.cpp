@@ -1,6 +1,7 @@
 #include "ui/menu/frm_menu.h"
 
 #include "platform/error.h"
+#include "ui/log.h"
 #include "ui/main/main_texts.h"
 
 FrmMenu::FrmMenu() {
@@ -39,8 +40,10 @@ QAction* FrmMenu::item(QMenu* menu, const char* name, const QString& caption,
                        void (FrmMenu::*command)()) {
     QAction* action = menu->addAction(caption);
     action->setObjectName(QString::fromLatin1(name));
-    connect(action, &QAction::triggered, this,
-            [this, command] { platform::Dispatch([this, command] { (this->*command)(); }); });
+    connect(action, &QAction::triggered, this, [this, name, command] {
+        qCDebug(uiLog) << "menu command" << name;
+        platform::Dispatch([this, command] { (this->*command)(); });
+    });
     return action;
 }
 

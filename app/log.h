@@ -1,0 +1,6 @@
+#pragma once
+
+#include <QLoggingCategory>
+
+// Start-up and the single-instance guard.
+Q_DECLARE_LOGGING_CATEGORY(appLog)
