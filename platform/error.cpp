@@ -9,8 +9,6 @@
 #include <new>
 #include <typeinfo>
 
-Q_LOGGING_CATEGORY(platformLog, "vevedovodo.platform", QtWarningMsg)
-
 namespace platform {
 namespace {
 
