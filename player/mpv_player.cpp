@@ -67,6 +67,8 @@ MpvPlayer::MpvPlayer(QWidget* parent) : PlayerControl(parent) {
 MpvPlayer::~MpvPlayer() {
     watchdogTimer_.stop();
     pending_.clear();
+    if (engine_)
+        engine_->hurryToEnd();
     // Render contexts go before the engine, each with its own GL context current.
     if (route_)
         route_->release();

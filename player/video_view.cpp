@@ -55,6 +55,13 @@ public:
 
     bool rendering() const { return render_ != nullptr; }
 
+    void takeFrame() {
+        if (!render_ || !makeCurrent())
+            return;
+        if (mpv_render_context_update(render_) & MPV_RENDER_UPDATE_FRAME)
+            render(true);
+    }
+
     void setBlank(bool blank) {
         if (blank == blank_)
             return;
@@ -131,24 +138,27 @@ private:
             gl->glClearColor(0, 0, 0, 1);
             gl->glClear(GL_COLOR_BUFFER_BIT);
         }
-        if (render_) {
-            const qreal ratio = devicePixelRatio();
-            mpv_opengl_fbo fbo{static_cast<int>(context_->defaultFramebufferObject()),
-                               static_cast<int>(width() * ratio),
-                               static_cast<int>(height() * ratio), 0};
-            int flipY = 1;
-            // Every frame is taken, or the engine would wait for it to be drawn.
-            int skip = (!shown || blank_) ? 1 : 0;
-            mpv_render_param params[] = {
-                {MPV_RENDER_PARAM_OPENGL_FBO, &fbo},
-                {MPV_RENDER_PARAM_FLIP_Y, &flipY},
-                {MPV_RENDER_PARAM_SKIP_RENDERING, &skip},
-                {MPV_RENDER_PARAM_INVALID, nullptr},
-            };
-            mpv_render_context_render(render_, params);
-        }
+        // Every frame is taken, or the engine would wait for it to be drawn.
+        if (render_)
+            render(!shown || blank_);
         if (shown)
             context_->swapBuffers(this);
+    }
+
+    void render(bool skip) {
+        const qreal ratio = devicePixelRatio();
+        mpv_opengl_fbo fbo{static_cast<int>(context_->defaultFramebufferObject()),
+                           static_cast<int>(width() * ratio), static_cast<int>(height() * ratio),
+                           0};
+        int flipY = 1;
+        int skipRendering = skip ? 1 : 0;
+        mpv_render_param params[] = {
+            {MPV_RENDER_PARAM_OPENGL_FBO, &fbo},
+            {MPV_RENDER_PARAM_FLIP_Y, &flipY},
+            {MPV_RENDER_PARAM_SKIP_RENDERING, &skipRendering},
+            {MPV_RENDER_PARAM_INVALID, nullptr},
+        };
+        mpv_render_context_render(render_, params);
     }
 
     static void onUpdate(void* self) {
@@ -230,6 +240,10 @@ void VideoView::detach() {
 
 bool VideoView::rendering() const {
     return surface_->rendering();
+}
+
+void VideoView::takeFrame() {
+    surface_->takeFrame();
 }
 
 void VideoView::setBlank(bool blank) {

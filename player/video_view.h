@@ -26,6 +26,8 @@ public:
     // Frees the render context with its GL context current.
     void detach();
     bool rendering() const;
+    // Takes the engine's newest frame without drawing it, so that the engine never waits on us.
+    void takeFrame();
     // A blank view shows black instead of the engine's last picture: nothing plays any more,
     // and a picture left behind would claim that something does.
     void setBlank(bool blank);
