@@ -252,6 +252,16 @@ void Engine::setMuted(bool muted) {
     mpv_set_property_async(handle_, 0, "mute", MPV_FORMAT_FLAG, &flag);
 }
 
+void Engine::setStreamTitle(const QString& title) {
+    if (!handle_)
+        return;
+    // The engine expands properties in a title; "$>" keeps a channel's or file's name as it is.
+    const QByteArray text = title.isEmpty() ? QByteArrayLiteral("${media-title}")
+                                            : QByteArrayLiteral("$>") + title.toUtf8();
+    const char* value = text.constData();
+    mpv_set_property_async(handle_, 0, "title", MPV_FORMAT_STRING, &value);
+}
+
 void Engine::seekTo(double seconds) {
     if (!handle_)
         return;

@@ -45,6 +45,8 @@ public:
     void setVolume(int volume);
     void setMuted(bool muted);
     void seekTo(double seconds);
+    // The name the sound server lists the sound by; empty: the media's own name.
+    void setStreamTitle(const QString& title);
     // Drops or restores the video track, so that the render context can move while nothing uses
     // it. The reply comes back as videoSwitched with the same tag.
     bool setVideoEnabled(bool enabled, quint64 tag);

@@ -10,10 +10,12 @@
 #include "player/video_view.h"
 
 #include <QGuiApplication>
+#include <QKeyEvent>
 #include <QPointer>
 #include <QScreen>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <cmath>
 
 namespace player {
@@ -21,10 +23,14 @@ namespace {
 
 // How often the watchdog looks while it has something to watch.
 constexpr int WatchdogIntervalMs = 250;
+// One notch of a mouse wheel, in eighths of a degree, and what it does to the volume.
+constexpr int WheelNotch = 120;
+constexpr int VolumePerNotch = 5;
 
 } // namespace
 
 void MpvPlayer::Controls::play() {
+    player_.nameSound();
     player_.track([&](qint64 now) { player_.tracker_.play(now); });
 }
 
@@ -89,6 +95,7 @@ bool MpvPlayer::ensureEngine() {
     if (engine_->valid()) {
         engine_->setVolume(volume_);
         engine_->setMuted(muted_);
+        engine_->setStreamTitle(soundTitle_);
     }
     return engine_->valid();
 }
@@ -170,6 +177,8 @@ void MpvPlayer::connectEngine() {
 
 void MpvPlayer::connectView(VideoView* view) {
     connect(view, &VideoView::menuRequested, this, &MpvPlayer::showMenu);
+    connect(view, &VideoView::filesDropped, this, &MpvPlayer::playDroppedFiles);
+    connect(view, &VideoView::wheelTurned, this, &MpvPlayer::turnVolume);
 }
 
 void MpvPlayer::connectBar(ControlBar* bar) {
@@ -189,7 +198,15 @@ void MpvPlayer::forEachBar(const std::function<void(ControlBar*)>& apply) {
 }
 
 void MpvPlayer::setURL(const QString& url) {
+    playingDroppedFile_ = false;
+    open(url);
+}
+
+void MpvPlayer::open(const QString& url) {
     url_ = url;
+    soundTitle_.clear();
+    if (engine_)
+        engine_->setStreamTitle(soundTitle_);
     lastShownSecond_ = -1;
     duration_ = 0;
     track([&](qint64 time) { tracker_.open(url, time); });
@@ -215,6 +232,7 @@ void MpvPlayer::setFullScreen(bool on) {
             FullScreenWindow* full = fullScreenWindow_.get();
             connect(full, &FullScreenWindow::leaveRequested, this,
                     [this] { setFullScreen(false); });
+            connect(full, &FullScreenWindow::pauseToggleRequested, this, &MpvPlayer::togglePause);
             connectView(full->view());
             connectBar(full->bar());
             route_->addView(full->view());
@@ -264,6 +282,7 @@ void MpvPlayer::showMenu(const QPoint& globalPos) {
 
 void MpvPlayer::setVolume(int volume) {
     volume_ = volume;
+    forEachBar([&](ControlBar* bar) { bar->setVolume(volume); });
     if (engine_)
         engine_->setVolume(volume);
 }
@@ -273,6 +292,57 @@ void MpvPlayer::setMuted(bool muted) {
     forEachBar([&](ControlBar* bar) { bar->setMuted(muted); });
     if (engine_)
         engine_->setMuted(muted);
+}
+
+// The viewer's own actions on the picture, as in every player: Space pauses and resumes, the
+// wheel changes the volume, and files dropped on it play, the first one at once. What the
+// program around the player shows (its channel list, its caption) is not the player's to change.
+void MpvPlayer::keyPressEvent(QKeyEvent* event) {
+    if (event->key() != Qt::Key_Space || event->modifiers() != Qt::NoModifier) {
+        PlayerControl::keyPressEvent(event);
+        return;
+    }
+    event->accept();
+    if (!event->isAutoRepeat())
+        platform::Dispatch([this] { togglePause(); });
+}
+
+void MpvPlayer::togglePause() {
+    if (playing_)
+        controls_.pause();
+    else
+        controls_.play();
+}
+
+void MpvPlayer::turnVolume(int eighths) {
+    wheelEighths_ += eighths;
+    const int notches = wheelEighths_ / WheelNotch;
+    if (notches == 0)
+        return;
+    wheelEighths_ -= notches * WheelNotch;
+    setVolume(std::clamp(volume_ + notches * VolumePerNotch, 0, 100));
+}
+
+void MpvPlayer::playDroppedFiles(const QStringList& paths) {
+    for (const QString& path : paths) {
+        if (path.isEmpty())
+            continue;
+        playingDroppedFile_ = true;
+        open(path);
+        return;
+    }
+}
+
+// The sound is listed under the channel that the program asked for, once it asks to play it.
+void MpvPlayer::nameSound() {
+    if (playingDroppedFile_)
+        return;
+    const QString channel = channelName();
+    if (channel.isEmpty() || channel == soundTitle_)
+        return;
+    soundTitle_ = channel;
+    if (engine_)
+        engine_->setStreamTitle(soundTitle_);
 }
 
 void MpvPlayer::seekTo(double seconds) {

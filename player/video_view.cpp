@@ -3,6 +3,7 @@
 #include "platform/error.h"
 
 #include <QCoreApplication>
+#include <QDropEvent>
 #include <QMetaObject>
 #include <QMouseEvent>
 #include <QOpenGLContext>
@@ -107,11 +108,17 @@ protected:
         });
     }
 
-    void keyPressEvent(QKeyEvent* event) override {
-        // Keys belong to the window around the video (Esc leaves full screen).
-        if (QWidget* window = view_.window())
-            QCoreApplication::sendEvent(window, event);
+    void mouseMoveEvent(QMouseEvent*) override {
+        platform::Dispatch([&] { emit view_.pointerMoved(); });
     }
+
+    void wheelEvent(QWheelEvent* event) override {
+        platform::Dispatch([&] { emit view_.wheelTurned(event->angleDelta().y()); });
+    }
+
+    // Keys go to the widgets around the video, from the view outwards: the player (Space) and
+    // then its window (Esc leaves full screen).
+    void keyPressEvent(QKeyEvent* event) override { QCoreApplication::sendEvent(&view_, event); }
 
 private:
     bool makeCurrent() {
@@ -217,12 +224,32 @@ private:
 VideoView::VideoView(QWidget* parent) : QWidget(parent), surface_(new VideoSurface(*this)) {
     setMinimumSize(1, 1);
     QWidget* container = QWidget::createWindowContainer(surface_, this);
-    // Drops on the video go to the player, which takes none (the drop zone under it is the
-    // main window's, and only while the player is hidden).
-    container->setAcceptDrops(false);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(container);
+    // A list of files dropped on the picture is the player's to play; anything else is refused.
+    setAcceptDrops(true);
+    drops_.set(
+        [](platform::DataObject& dragged, int& effect) {
+            effect = dragged.GetFormat(platform::vbCFFiles) ? platform::vbDropEffectCopy
+                                                            : platform::vbDropEffectNone;
+        },
+        [this](platform::DataObject& dropped) {
+            if (dropped.GetFormat(platform::vbCFFiles))
+                emit filesDropped(dropped.Files());
+        });
+}
+
+void VideoView::dragEnterEvent(QDragEnterEvent* event) {
+    drops_.dragMove(event);
+}
+
+void VideoView::dragMoveEvent(QDragMoveEvent* event) {
+    drops_.dragMove(event);
+}
+
+void VideoView::dropEvent(QDropEvent* event) {
+    drops_.drop(event);
 }
 
 VideoView::~VideoView() {
@@ -252,6 +279,14 @@ void VideoView::setBlank(bool blank) {
 
 bool VideoView::blank() const {
     return surface_->blank();
+}
+
+void VideoView::setPointerHidden(bool hidden) {
+    // The picture is a window of its own, with a pointer of its own.
+    if (hidden)
+        surface_->setCursor(Qt::BlankCursor);
+    else
+        surface_->unsetCursor();
 }
 
 } // namespace player
