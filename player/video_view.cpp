@@ -224,6 +224,9 @@ private:
 VideoView::VideoView(QWidget* parent) : QWidget(parent), surface_(new VideoSurface(*this)) {
     setMinimumSize(1, 1);
     QWidget* container = QWidget::createWindowContainer(surface_, this);
+    // The container would hand drags to the picture's window, which takes anything: they come
+    // here instead.
+    container->setAcceptDrops(false);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(container);
