@@ -6,7 +6,9 @@ sound under its own name and the channel's. The real program runs on a private X
 screen reader can read; the bar, the volume, the caption and the list are read over AT-SPI, the
 pictures from screenshots of solid colour clips."""
 
+import os
 import time
+from pathlib import Path
 
 import harness
 import streams
@@ -20,6 +22,8 @@ FULL_SCREEN_TITLE = "Tavro网络电视"
 PLAYER_SIZE = (415, 313)
 BAR_STOP = (36, PLAYER_SIZE[1] - 12)  # the bar's stop button, from the player's corner
 PAUSED = "已暂停"
+# Where to keep screenshots of what was seen, when asked (VEVEDOVODO_SHOTS=folder).
+SHOTS = Path(os.environ["VEVEDOVODO_SHOTS"]) if os.environ.get("VEVEDOVODO_SHOTS") else None
 STOPPED = "已停止"
 
 
@@ -41,8 +45,15 @@ def rows_of_the_list(desktop, program, window, probe):
 
 
 def wait_volume(probe, expected, what):
-    wait_for(lambda: probe.ask("volume")["volume"] == expected, 5,
-             what=f"{what}: volume {expected} (it is {probe.ask('volume')['volume']})")
+    seen = []
+
+    def reached():
+        seen.append(probe.ask("volume")["volume"])
+        return seen[-1] == expected
+    try:
+        wait_for(reached, 5, what=what)
+    except TimeoutError:
+        raise AssertionError(f"{what}: volume {seen[-1:]}, expected {expected}") from None
 
 
 def turn_wheel(desktop, notches):
@@ -138,7 +149,10 @@ def test_space_and_the_wheel_on_the_picture_in_the_window_and_full_screen():
             width, height = desktop.size
             bottom = (0, height - 12, width, 8)
             desktop.move_pointer(width // 2 + 5, height // 2)
-            check(bar_share(desktop, bottom) > 0.6, "the full-screen bar is not readable")
+            wait_for(lambda: bar_share(desktop, bottom) > 0.6, 5,
+                     what="a light full-screen bar after a move")
+            if SHOTS:
+                desktop.screenshot(SHOTS / "full-screen-bar.png")
             check(probe.status() == PLAYING, "the bar's status")
             rested = time.monotonic()
             wait_for(lambda: bar_share(desktop, bottom) < 0.05, 10,
