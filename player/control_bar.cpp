@@ -65,8 +65,10 @@ ControlBar::ControlBar(QWidget* parent) : QWidget(parent) {
     statusLabel_->setMinimumWidth(20);
     statusLabel_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     mute_ = MakeButton(this, QStyle::SP_MediaVolume, text::Mute());
+    mute_->setObjectName(QStringLiteral("playerMute"));
     mute_->setCheckable(true);
     volume_ = new QSlider(Qt::Horizontal, this);
+    volume_->setObjectName(QStringLiteral("playerVolume"));
     volume_->setRange(0, 100);
     volume_->setFixedWidth(60);
     volume_->setToolTip(text::Volume());
