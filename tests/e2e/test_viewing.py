@@ -44,16 +44,24 @@ def rows_of_the_list(desktop, program, window, probe):
     return rows["rows"], rows["selected"]
 
 
-def wait_volume(probe, expected, what):
+def read_patiently(probe, command, key):
+    """One answer of the screen reader, or None while the program is too busy to give one."""
+    try:
+        return probe.ask(command)[key]
+    except (AssertionError, TimeoutError):
+        return None
+
+
+def wait_reading(probe, command, key, expected, timeout, what):
     seen = []
 
     def reached():
-        seen.append(probe.ask("volume")["volume"])
+        seen.append(read_patiently(probe, command, key))
         return seen[-1] == expected
     try:
-        wait_for(reached, 5, what=what)
+        wait_for(reached, timeout, what=what)
     except TimeoutError:
-        raise AssertionError(f"{what}: volume {seen[-1:]}, expected {expected}") from None
+        raise AssertionError(f"{what}: {key} {seen[-3:]}, expected {expected!r}") from None
 
 
 def turn_wheel(desktop, notches):
@@ -116,25 +124,26 @@ def test_space_and_the_wheel_on_the_picture_in_the_window_and_full_screen():
     clip = streams.make_clip()
     with streams.HttpServer(clip.parent) as http, ReadableDesktop(tray=True) as desktop:
         program = desktop.start_program(http.url(clip.name))
+        # Full screen on software GL keeps the window thread busy drawing large frames (after a
+        # pause, the frames that came meanwhile): on a loaded machine the screen reader may wait
+        # seconds for an answer.
         probe = Probe(desktop, program.pid)
         try:
             window = main_window(desktop, program)
             wait_shows(desktop, window, streams.HTTP_COLOUR)
             probe.wait_status(lambda text: text == PLAYING, 10, "playing")
-            wait_volume(probe, 50, "at the start")
+            wait_reading(probe, "volume", "volume", 50, 10, "at the start")
             # A click gives the picture the keyboard; it does nothing else.
             desktop.click(*picture_point(desktop, window))
             for where in ("in the window", "full screen"):
+                for notches, volume in ((2, 60), (-4, 40), (2, 50)):
+                    turn_wheel(desktop, notches)
+                    wait_reading(probe, "volume", "volume", volume, 30,
+                                 f"{where}: {notches} notches")
                 desktop.xdotool("key", "space")
-                probe.wait_status(lambda text: text == PAUSED, 5, f"{where}: paused by Space")
+                wait_reading(probe, "status", "status", PAUSED, 30, f"{where}: paused by Space")
                 desktop.xdotool("key", "space")
-                probe.wait_status(lambda text: text == PLAYING, 10, f"{where}: playing again")
-                turn_wheel(desktop, 2)
-                wait_volume(probe, 60, f"{where}: two notches up")
-                turn_wheel(desktop, -4)
-                wait_volume(probe, 40, f"{where}: four notches down")
-                turn_wheel(desktop, 2)
-                wait_volume(probe, 50, f"{where}: back")
+                wait_reading(probe, "status", "status", PLAYING, 30, f"{where}: playing again")
                 if where == "in the window":
                     desktop.click(*at(desktop, window, FULL_SCREEN_ZONE))
                     desktop.wait_window(FULL_SCREEN_TITLE, 10)
@@ -153,7 +162,7 @@ def test_space_and_the_wheel_on_the_picture_in_the_window_and_full_screen():
                      what="a light full-screen bar after a move")
             if SHOTS:
                 desktop.screenshot(SHOTS / "full-screen-bar.png")
-            check(probe.status() == PLAYING, "the bar's status")
+            wait_reading(probe, "status", "status", PLAYING, 30, "the full-screen bar's status")
             rested = time.monotonic()
             wait_for(lambda: bar_share(desktop, bottom) < 0.05, 10,
                      what="the bar to hide while the pointer rests")
