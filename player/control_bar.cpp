@@ -51,14 +51,11 @@ ControlBar::ControlBar(QWidget* parent) : QWidget(parent) {
     own.setResolveMask(~QPalette::ResolveMask(0));
     setPalette(own);
     setAutoFillBackground(true);
-    auto* sliderStyle = new JumpToPressStyle;
-    sliderStyle->setParent(this);
     playPause_ = MakeButton(this, QStyle::SP_MediaPlay, text::Play());
     stop_ = MakeButton(this, QStyle::SP_MediaStop, text::Stop());
     seek_ = new QSlider(Qt::Horizontal, this);
     seek_->setToolTip(text::Seek());
     seek_->setFocusPolicy(Qt::NoFocus);
-    seek_->setStyle(sliderStyle);
     seek_->setVisible(false);
     statusLabel_ = new QLabel(this);
     statusLabel_->setObjectName(QStringLiteral("playerStatus"));
@@ -74,8 +71,12 @@ ControlBar::ControlBar(QWidget* parent) : QWidget(parent) {
     volume_->setToolTip(text::Volume());
     volume_->setAccessibleName(text::Volume());
     volume_->setFocusPolicy(Qt::NoFocus);
-    volume_->setStyle(sliderStyle);
     fullScreen_ = MakeButton(this, QStyle::SP_TitleBarMaxButton, text::FullScreen());
+    // Made after the sliders, so that it goes after them too.
+    auto* sliderStyle = new JumpToPressStyle;
+    sliderStyle->setParent(this);
+    seek_->setStyle(sliderStyle);
+    volume_->setStyle(sliderStyle);
 
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(2, 1, 2, 1);
