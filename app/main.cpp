@@ -3,6 +3,7 @@
 #include "app/mod_fun.h"
 #include "build_config.h"
 #include "platform/form.h"
+#include "platform/toolkit_language.h"
 
 #include <QApplication>
 
@@ -28,6 +29,7 @@ int main(int argc, char** argv) {
     QGuiApplication::setDesktopFileName(QStringLiteral("vevedovodo"));
     // Hidden windows keep the program alive; it ends when its last window is unloaded.
     QApplication::setQuitOnLastWindowClosed(false);
+    platform::UseDesktopLanguageForToolkit();
 
     const InstanceGuard guard;
     modFun::Main(guard.AnotherInstanceRunning(), command);

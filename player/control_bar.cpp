@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QProxyStyle>
 #include <QSignalBlocker>
 #include <QSlider>
 #include <QStyle>
@@ -28,11 +29,27 @@ QToolButton* MakeButton(QWidget* parent, QStyle::StandardPixmap icon, const QStr
     return button;
 }
 
+// A press on a slider's track puts the slider where it was pressed, as in every player, instead
+// of moving it one page towards the press.
+class JumpToPressStyle final : public QProxyStyle {
+public:
+    int styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
+                  QStyleHintReturn* returnData) const override {
+        if (hint == QStyle::SH_Slider_AbsoluteSetButtons)
+            return Qt::LeftButton;
+        return QProxyStyle::styleHint(hint, option, widget, returnData);
+    }
+};
+
 } // namespace
 
 ControlBar::ControlBar(QWidget* parent) : QWidget(parent) {
-    // The bar keeps the desktop's own colours whatever the window around it paints.
-    setPalette(QApplication::palette(this));
+    // The bar keeps the desktop's own colours whatever the window around it paints. Every role
+    // is marked as the bar's own: a palette without marks takes the window's, and the black of
+    // the full-screen window would leave dark icons and text on black.
+    QPalette own = QApplication::palette(this);
+    own.setResolveMask(~QPalette::ResolveMask(0));
+    setPalette(own);
     setAutoFillBackground(true);
     playPause_ = MakeButton(this, QStyle::SP_MediaPlay, text::Play());
     stop_ = MakeButton(this, QStyle::SP_MediaStop, text::Stop());
@@ -45,13 +62,21 @@ ControlBar::ControlBar(QWidget* parent) : QWidget(parent) {
     statusLabel_->setMinimumWidth(20);
     statusLabel_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     mute_ = MakeButton(this, QStyle::SP_MediaVolume, text::Mute());
+    mute_->setObjectName(QStringLiteral("playerMute"));
     mute_->setCheckable(true);
     volume_ = new QSlider(Qt::Horizontal, this);
+    volume_->setObjectName(QStringLiteral("playerVolume"));
     volume_->setRange(0, 100);
     volume_->setFixedWidth(60);
     volume_->setToolTip(text::Volume());
+    volume_->setAccessibleName(text::Volume());
     volume_->setFocusPolicy(Qt::NoFocus);
     fullScreen_ = MakeButton(this, QStyle::SP_TitleBarMaxButton, text::FullScreen());
+    // Made after the sliders, so that it goes after them too.
+    auto* sliderStyle = new JumpToPressStyle;
+    sliderStyle->setParent(this);
+    seek_->setStyle(sliderStyle);
+    volume_->setStyle(sliderStyle);
 
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(2, 1, 2, 1);
@@ -80,8 +105,12 @@ ControlBar::ControlBar(QWidget* parent) : QWidget(parent) {
     });
     connect(mute_, &QToolButton::toggled, this,
             [this](bool on) { platform::Dispatch([&] { emit muteRequested(on); }); });
-    connect(volume_, &QSlider::valueChanged, this,
-            [this](int value) { platform::Dispatch([&] { emit volumeRequested(value); }); });
+    connect(volume_, &QSlider::valueChanged, this, [this](int value) {
+        platform::Dispatch([&] {
+            showSpeaker();
+            emit volumeRequested(value);
+        });
+    });
     connect(fullScreen_, &QToolButton::clicked, this,
             [this] { platform::Dispatch([&] { emit fullScreenClicked(); }); });
 }
@@ -133,13 +162,22 @@ void ControlBar::setPosition(double seconds, double duration) {
 void ControlBar::setVolume(int volume) {
     const QSignalBlocker quiet(volume_);
     volume_->setValue(volume);
+    showSpeaker();
 }
 
 void ControlBar::setMuted(bool muted) {
+    muted_ = muted;
     const QSignalBlocker quiet(mute_);
     mute_->setChecked(muted);
+    showSpeaker();
+}
+
+// The speaker shows whether anything can be heard; its tip says what a press will do.
+void ControlBar::showSpeaker() {
+    const bool silent = muted_ || volume_->value() == 0;
     mute_->setIcon(
-        style()->standardIcon(muted ? QStyle::SP_MediaVolumeMuted : QStyle::SP_MediaVolume));
+        style()->standardIcon(silent ? QStyle::SP_MediaVolumeMuted : QStyle::SP_MediaVolume));
+    mute_->setToolTip(muted_ ? text::Unmute() : text::Mute());
 }
 
 void ControlBar::setFullScreenShown(bool on) {

@@ -38,6 +38,7 @@ protected:
 
 private:
     void showStatus();
+    void showSpeaker();
 
     QToolButton* playPause_;
     QToolButton* stop_;
@@ -49,6 +50,7 @@ private:
     QString status_;
     bool playing_ = false;
     bool seekable_ = false;
+    bool muted_ = false;
 };
 
 } // namespace player

@@ -4,6 +4,7 @@
 #include "player/log.h"
 
 #include <QByteArray>
+#include <QElapsedTimer>
 #include <QMetaObject>
 #include <QPointer>
 
@@ -279,6 +280,16 @@ void Engine::setMuted(bool muted) {
               "mute");
 }
 
+void Engine::setStreamTitle(const QString& title) {
+    if (!handle_)
+        return;
+    // The engine expands properties in a title; "$>" keeps a channel's or file's name as it is.
+    const QByteArray text = title.isEmpty() ? QByteArrayLiteral("${media-title}")
+                                            : QByteArrayLiteral("$>") + title.toUtf8();
+    const char* value = text.constData();
+    mpv_set_property_async(handle_, 0, "title", MPV_FORMAT_STRING, &value);
+}
+
 void Engine::seekTo(double seconds) {
     if (!handle_)
         return;
@@ -302,6 +313,37 @@ bool Engine::setVideoEnabled(bool enabled, quint64 tag) {
     return Succeeded(mpv_set_property_async(handle_, VideoReply | (tag & TagMask), "vo",
                                             MPV_FORMAT_STRING, &output),
                      "property", "vo");
+}
+
+void Engine::hurryToEnd() {
+    if (!handle_)
+        return;
+    // Paused, the engine ends without playing out its buffered sound first; with no grace time,
+    // it closes a live stream at once rather than waiting for the connection to wind down.
+    // Both are queued before the engine's own quit, so they hold when it comes.
+    int paused = 1;
+    mpv_set_property_async(handle_, 0, "pause", MPV_FORMAT_FLAG, &paused);
+    double grace = 0;
+    mpv_set_property_async(handle_, 0, "demuxer-termination-timeout", MPV_FORMAT_DOUBLE, &grace);
+}
+
+bool Engine::awaitVideoSwitch(quint64 tag, int timeoutMs, const std::function<void()>& meanwhile) {
+    if (!handle_)
+        return false;
+    // Short looks, so that meanwhile() runs often enough to keep the video output moving.
+    constexpr double LookSeconds = 0.005;
+    const quint64 awaited = VideoReply | (tag & TagMask);
+    QElapsedTimer clock;
+    clock.start();
+    while (clock.elapsed() < timeoutMs) {
+        meanwhile();
+        const mpv_event* event = mpv_wait_event(handle_, LookSeconds);
+        if (event->event_id == MPV_EVENT_SET_PROPERTY_REPLY && event->reply_userdata == awaited)
+            return true;
+        if (event->event_id == MPV_EVENT_SHUTDOWN)
+            return false;
+    }
+    return false;
 }
 
 } // namespace player

@@ -7,6 +7,7 @@
 #include <QString>
 
 #include <atomic>
+#include <functional>
 
 struct mpv_handle;
 struct mpv_event;
@@ -44,9 +45,19 @@ public:
     void setVolume(int volume);
     void setMuted(bool muted);
     void seekTo(double seconds);
+    // The name the sound server lists the sound by; empty: the media's own name.
+    void setStreamTitle(const QString& title);
     // Drops or restores the video track, so that the render context can move while nothing uses
     // it. The reply comes back as videoSwitched with the same tag.
     bool setVideoEnabled(bool enabled, quint64 tag);
+
+    // For the end of the engine's life: what is left of the sound is not played out, and network
+    // streams are closed at once instead of being given time to close politely.
+    void hurryToEnd();
+    // Blocks until the engine confirms the video switch with this tag, or until timeoutMs has
+    // passed, calling meanwhile() between looks. Only for the end of the engine's life: the
+    // events it takes on the way are not handed out.
+    bool awaitVideoSwitch(quint64 tag, int timeoutMs, const std::function<void()>& meanwhile);
 
 signals:
     void loadReplied(quint64 ticket, int error, qint64 entryId);

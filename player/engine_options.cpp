@@ -1,5 +1,7 @@
 #include "player/engine_options.h"
 
+#include "player/texts.h"
+
 #include <string>
 
 namespace player {
@@ -24,6 +26,8 @@ const OptionList& StartOptions() {
         {"load-osd-console", "no"},
         {"load-auto-profiles", "no"},
         {"osd-level", "0"},
+        // The sound server lists the program by its own name, not the engine's.
+        {"audio-client-name", text::ProgramName},
         // Video only through the render API, and only once a render context exists (the player
         // makes one with the engine, before the first address): until then frames would go
         // nowhere, and an output that cannot open drops the video track for the whole stream.

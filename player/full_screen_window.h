@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QTimer>
 #include <QWidget>
 
 namespace player {
@@ -22,14 +23,20 @@ public:
 signals:
     // Esc, a double click, the bar's button or the window manager's close.
     void leaveRequested();
+    void pauseToggleRequested();
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
 
 private:
+    void pointerMoved();
+    void hideBarUnlessPointed();
+
     VideoView* view_;
     ControlBar* bar_;
+    QTimer barTimer_;
 };
 
 } // namespace player

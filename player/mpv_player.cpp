@@ -25,6 +25,7 @@ constexpr int WatchdogIntervalMs = 250;
 } // namespace
 
 void MpvPlayer::Controls::play() {
+    player_.nameSound();
     player_.track([&](qint64 now) { player_.tracker_.play(now); });
 }
 
@@ -67,6 +68,8 @@ MpvPlayer::MpvPlayer(QWidget* parent) : PlayerControl(parent) {
 MpvPlayer::~MpvPlayer() {
     watchdogTimer_.stop();
     pending_.clear();
+    if (engine_)
+        engine_->hurryToEnd();
     // Render contexts go before the engine, each with its own GL context current.
     if (route_)
         route_->release();
@@ -87,6 +90,7 @@ bool MpvPlayer::ensureEngine() {
     if (engine_->valid()) {
         engine_->setVolume(volume_);
         engine_->setMuted(muted_);
+        engine_->setStreamTitle(soundTitle_);
     }
     return engine_->valid();
 }
@@ -168,6 +172,8 @@ void MpvPlayer::connectEngine() {
 
 void MpvPlayer::connectView(VideoView* view) {
     connect(view, &VideoView::menuRequested, this, &MpvPlayer::showMenu);
+    connect(view, &VideoView::filesDropped, this, &MpvPlayer::playDroppedFiles);
+    connect(view, &VideoView::wheelTurned, this, &MpvPlayer::turnVolume);
 }
 
 void MpvPlayer::connectBar(ControlBar* bar) {
@@ -187,7 +193,15 @@ void MpvPlayer::forEachBar(const std::function<void(ControlBar*)>& apply) {
 }
 
 void MpvPlayer::setURL(const QString& url) {
+    playingDroppedFile_ = false;
+    open(url);
+}
+
+void MpvPlayer::open(const QString& url) {
     url_ = url;
+    soundTitle_.clear();
+    if (engine_)
+        engine_->setStreamTitle(soundTitle_);
     lastShownSecond_ = -1;
     duration_ = 0;
     track([&](qint64 time) { tracker_.open(url, time); });
@@ -213,6 +227,7 @@ void MpvPlayer::setFullScreen(bool on) {
             FullScreenWindow* full = fullScreenWindow_.get();
             connect(full, &FullScreenWindow::leaveRequested, this,
                     [this] { setFullScreen(false); });
+            connect(full, &FullScreenWindow::pauseToggleRequested, this, &MpvPlayer::togglePause);
             connectView(full->view());
             connectBar(full->bar());
             route_->addView(full->view());
@@ -262,6 +277,7 @@ void MpvPlayer::showMenu(const QPoint& globalPos) {
 
 void MpvPlayer::setVolume(int volume) {
     volume_ = volume;
+    forEachBar([&](ControlBar* bar) { bar->setVolume(volume); });
     if (engine_)
         engine_->setVolume(volume);
 }

@@ -32,6 +32,9 @@ public:
     void setFullScreen(bool on) override;
     bool fullScreen() const override;
 
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+
 private:
     class Controls final : public PlayerControls {
     public:
@@ -66,6 +69,11 @@ private:
     void setVolume(int volume);
     void setMuted(bool muted);
     void seekTo(double seconds);
+    void open(const QString& url);
+    void togglePause();
+    void turnVolume(int eighths);
+    void playDroppedFiles(const QStringList& paths);
+    void nameSound();
     qint64 now() const { return clock_.elapsed(); }
 
     Controls controls_{*this};
@@ -87,6 +95,10 @@ private:
     bool muted_ = false;
     int volume_ = 50;
     int lastShownSecond_ = -1;
+    int wheelEighths_ = 0;
+    // Files dropped on the picture play under their own names, not the channel's.
+    bool playingDroppedFile_ = false;
+    QString soundTitle_;
 };
 
 } // namespace player

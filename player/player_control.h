@@ -45,6 +45,11 @@ public:
     virtual void setFullScreen(bool on) = 0;
     virtual bool fullScreen() const = 0;
 
+    // Where the player learns the name of the channel that it is asked to play, by which the
+    // sound server lists its sound; an empty name leaves the media's own.
+    void setChannelSource(std::function<QString()> source) { channelSource_ = std::move(source); }
+    QString channelName() const { return channelSource_ ? channelSource_() : QString(); }
+
     // The container's view of the control: position and size in twips within its window.
     int Left() const { return platform::ToTwips(x()); }
     int Top() const { return platform::ToTwips(y()); }
@@ -54,6 +59,9 @@ public:
 signals:
     void PlayStateChange(int NewState);
     void Error();
+
+private:
+    std::function<QString()> channelSource_;
 };
 
 using PlayerFactory = std::function<PlayerControl*(QWidget* parent)>;

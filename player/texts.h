@@ -5,6 +5,9 @@
 // Every text that the player shows, in one place.
 namespace player::text {
 
+// The program's name, as the desktop and the sound server list it.
+inline constexpr char ProgramName[] = "Tavro网络电视";
+
 inline QString Idle() {
     return QStringLiteral("就绪");
 }
@@ -107,6 +110,9 @@ inline QString Stop() {
 }
 inline QString Mute() {
     return QStringLiteral("静音");
+}
+inline QString Unmute() {
+    return QStringLiteral("取消静音");
 }
 inline QString Volume() {
     return QStringLiteral("音量");

@@ -7,6 +7,8 @@ namespace player {
 namespace {
 // Replies to giving the track back carry this tag; only the take-away replies are awaited.
 constexpr quint64 RestoreTag = 0;
+// How long the end waits for the engine to let go of the video before freeing it regardless.
+constexpr int ReleaseWaitMs = 400;
 } // namespace
 
 VideoRoute::VideoRoute(Engine& engine, QObject* parent) : QObject(parent), engine_(engine) {
@@ -55,6 +57,14 @@ void VideoRoute::move() {
 void VideoRoute::release() {
     wanted_ = nullptr;
     waiting_ = false;
+    // Freed under a running video output, a render context waits for that output to stop, while
+    // the output waits up to 0.2 s for its last frame to be drawn here: the program's end would
+    // stall for it. Taken away first, the video stops while this side keeps taking its frames.
+    if (current_ && current_->rendering() && engine_.valid() &&
+        engine_.setVideoEnabled(false, ++tag_)) {
+        VideoView* view = current_;
+        engine_.awaitVideoSwitch(tag_, ReleaseWaitMs, [view] { view->takeFrame(); });
+    }
     if (current_)
         current_->detach();
     current_ = nullptr;

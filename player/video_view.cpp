@@ -4,6 +4,7 @@
 #include "player/log.h"
 
 #include <QCoreApplication>
+#include <QDropEvent>
 #include <QMetaObject>
 #include <QMouseEvent>
 #include <QOpenGLContext>
@@ -56,6 +57,13 @@ public:
 
     bool rendering() const { return render_ != nullptr; }
 
+    void takeFrame() {
+        if (!render_ || !makeCurrent())
+            return;
+        if (mpv_render_context_update(render_) & MPV_RENDER_UPDATE_FRAME)
+            render(true);
+    }
+
     void setBlank(bool blank) {
         if (blank == blank_)
             return;
@@ -101,11 +109,17 @@ protected:
         });
     }
 
-    void keyPressEvent(QKeyEvent* event) override {
-        // Keys belong to the window around the video (Esc leaves full screen).
-        if (QWidget* window = view_.window())
-            QCoreApplication::sendEvent(window, event);
+    void mouseMoveEvent(QMouseEvent*) override {
+        platform::Dispatch([&] { emit view_.pointerMoved(); });
     }
+
+    void wheelEvent(QWheelEvent* event) override {
+        platform::Dispatch([&] { emit view_.wheelTurned(event->angleDelta().y()); });
+    }
+
+    // Keys go to the widgets around the video, from the view outwards: the player (Space) and
+    // then its window (Esc leaves full screen).
+    void keyPressEvent(QKeyEvent* event) override { QCoreApplication::sendEvent(&view_, event); }
 
 private:
     bool makeCurrent() {
@@ -132,24 +146,27 @@ private:
             gl->glClearColor(0, 0, 0, 1);
             gl->glClear(GL_COLOR_BUFFER_BIT);
         }
-        if (render_) {
-            const qreal ratio = devicePixelRatio();
-            mpv_opengl_fbo fbo{static_cast<int>(context_->defaultFramebufferObject()),
-                               static_cast<int>(width() * ratio),
-                               static_cast<int>(height() * ratio), 0};
-            int flipY = 1;
-            // Every frame is taken, or the engine would wait for it to be drawn.
-            int skip = (!shown || blank_) ? 1 : 0;
-            mpv_render_param params[] = {
-                {MPV_RENDER_PARAM_OPENGL_FBO, &fbo},
-                {MPV_RENDER_PARAM_FLIP_Y, &flipY},
-                {MPV_RENDER_PARAM_SKIP_RENDERING, &skip},
-                {MPV_RENDER_PARAM_INVALID, nullptr},
-            };
-            mpv_render_context_render(render_, params);
-        }
+        // Every frame is taken, or the engine would wait for it to be drawn.
+        if (render_)
+            render(!shown || blank_);
         if (shown)
             context_->swapBuffers(this);
+    }
+
+    void render(bool skip) {
+        const qreal ratio = devicePixelRatio();
+        mpv_opengl_fbo fbo{static_cast<int>(context_->defaultFramebufferObject()),
+                           static_cast<int>(width() * ratio), static_cast<int>(height() * ratio),
+                           0};
+        int flipY = 1;
+        int skipRendering = skip ? 1 : 0;
+        mpv_render_param params[] = {
+            {MPV_RENDER_PARAM_OPENGL_FBO, &fbo},
+            {MPV_RENDER_PARAM_FLIP_Y, &flipY},
+            {MPV_RENDER_PARAM_SKIP_RENDERING, &skipRendering},
+            {MPV_RENDER_PARAM_INVALID, nullptr},
+        };
+        mpv_render_context_render(render_, params);
     }
 
     static void onUpdate(void* self) {
@@ -210,12 +227,35 @@ private:
 VideoView::VideoView(QWidget* parent) : QWidget(parent), surface_(new VideoSurface(*this)) {
     setMinimumSize(1, 1);
     QWidget* container = QWidget::createWindowContainer(surface_, this);
-    // Drops on the video go to the player, which takes none (the drop zone under it is the
-    // main window's, and only while the player is hidden).
+    // The container would hand drags to the picture's window, which takes anything: they come
+    // here instead.
     container->setAcceptDrops(false);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(container);
+    // A list of files dropped on the picture is the player's to play; anything else is refused.
+    setAcceptDrops(true);
+    drops_.set(
+        [](platform::DataObject& dragged, int& effect) {
+            effect = dragged.GetFormat(platform::vbCFFiles) ? platform::vbDropEffectCopy
+                                                            : platform::vbDropEffectNone;
+        },
+        [this](platform::DataObject& dropped) {
+            if (dropped.GetFormat(platform::vbCFFiles))
+                emit filesDropped(dropped.Files());
+        });
+}
+
+void VideoView::dragEnterEvent(QDragEnterEvent* event) {
+    drops_.dragMove(event);
+}
+
+void VideoView::dragMoveEvent(QDragMoveEvent* event) {
+    drops_.dragMove(event);
+}
+
+void VideoView::dropEvent(QDropEvent* event) {
+    drops_.drop(event);
 }
 
 VideoView::~VideoView() {
@@ -235,12 +275,24 @@ bool VideoView::rendering() const {
     return surface_->rendering();
 }
 
+void VideoView::takeFrame() {
+    surface_->takeFrame();
+}
+
 void VideoView::setBlank(bool blank) {
     surface_->setBlank(blank);
 }
 
 bool VideoView::blank() const {
     return surface_->blank();
+}
+
+void VideoView::setPointerHidden(bool hidden) {
+    // The picture is a window of its own, with a pointer of its own.
+    if (hidden)
+        surface_->setCursor(Qt::BlankCursor);
+    else
+        surface_->unsetCursor();
 }
 
 } // namespace player

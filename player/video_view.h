@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/drop_target.h"
+
 #include <QWidget>
 
 struct mpv_handle;
@@ -26,19 +28,33 @@ public:
     // Frees the render context with its GL context current.
     void detach();
     bool rendering() const;
+    // Takes the engine's newest frame without drawing it, so that the engine never waits on us.
+    void takeFrame();
     // A blank view shows black instead of the engine's last picture: nothing plays any more,
     // and a picture left behind would claim that something does.
     void setBlank(bool blank);
     bool blank() const;
+    void setPointerHidden(bool hidden);
 
 signals:
     // A render context was made here: the engine can be given video again.
     void renderReady();
     void doubleClicked();
     void menuRequested(const QPoint& globalPos);
+    // Files dropped on the picture, full paths in the order of the drag.
+    void filesDropped(const QStringList& paths);
+    // The wheel turned over the picture, in eighths of a degree (positive: away from the user).
+    void wheelTurned(int eighths);
+    void pointerMoved();
+
+protected:
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dragMoveEvent(QDragMoveEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
 
 private:
     VideoSurface* surface_;
+    platform::DropTarget drops_;
 };
 
 } // namespace player

@@ -13,6 +13,9 @@ then write one command a line on its standard input; each is answered with one J
                        window is not shown
     row I             {"row": the text of row I of the shown channel list, or null}
     entry             {"entry": the text in the open-address box now, or null}
+    volume            {"volume": the value of the player's volume slider, or null}
+    buttons           {"buttons": the names of the push buttons of the shown dialog that has a
+                       text field (the open-address box), or null}
 
 Every answer reads the program afresh (no cached values). The probe ends when its input closes,
 after LIFETIME seconds, or when the program is gone."""
@@ -27,6 +30,7 @@ from atspi_probe import application
 
 LIFETIME = 3600 * 2
 PLAYER_NAME = "播放器"
+VOLUME_NAME = "音量"
 LIST_NAME = "频道"
 CAPTION_TIP = "单击选择频道..."
 
@@ -82,6 +86,29 @@ class Reader:
         found = self.shown_list()
         child = found.getChildAtIndex(index) if found and 0 <= index < found.childCount else None
         return {"row": fresh(child).name if child is not None else None}
+
+    def volume(self):
+        player = find(fresh(self.app), "filler", PLAYER_NAME)
+        slider = find(self.app, "slider", VOLUME_NAME, inside=player) if player else None
+        return {"volume": fresh(slider).queryValue().currentValue if slider else None}
+
+    def dialog(self):
+        for window in walk(fresh(self.app), limit=1):
+            if window is self.app:
+                continue
+            fresh(window)
+            if not window.getState().contains(pyatspi.STATE_SHOWING):
+                continue
+            if find(self.app, "text", inside=window) is not None:
+                return window
+        return None
+
+    def buttons(self):
+        window = self.dialog()
+        if window is None:
+            return {"buttons": None}
+        return {"buttons": [fresh(node).name for node in walk(window)
+                            if node.getRoleName() == "push button"]}
 
     def entry(self):
         for window in walk(fresh(self.app), limit=1):
@@ -148,6 +175,10 @@ def main():
                 answer = reader.rows(int(argument or 200))
             elif verb == "entry":
                 answer = reader.entry()
+            elif verb == "volume":
+                answer = reader.volume()
+            elif verb == "buttons":
+                answer = reader.buttons()
             elif verb == "row":
                 answer = reader.row(int(argument))
             else:

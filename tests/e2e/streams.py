@@ -264,3 +264,49 @@ if __name__ == "__main__":
             time.sleep(SERVER_LIFETIME)
         except KeyboardInterrupt:
             sys.exit(0)
+
+
+class SoundServer:
+    """A sound server with a null sink on a desktop (its socket in the desktop's runtime folder),
+    so that the program opens a real sound output, as on a desktop with speakers. It stops by
+    itself after a bounded time, and when its context ends."""
+
+    def __init__(self, desktop, lifetime=SERVER_LIFETIME):
+        self.desktop = desktop
+        self.lifetime = lifetime
+
+    def __enter__(self):
+        self.process = subprocess.Popen(
+            ["pulseaudio", "-n", "--daemonize=no", "--exit-idle-time=-1", "--disable-shm=no",
+             "--load=module-null-sink", "--load=module-native-protocol-unix"],
+            env=self.desktop.env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
+            start_new_session=True)
+        self.timer = threading.Timer(self.lifetime, self.process.terminate)
+        self.timer.daemon = True
+        self.timer.start()
+        harness.wait_for(lambda: self.desktop.run(["pactl", "info"], check=False).returncode == 0,
+                         10, what="the sound server")
+        return self
+
+    def streams(self):
+        """The properties of each sound stream playing now, as dictionaries."""
+        out = self.desktop.run(["pactl", "list", "sink-inputs"], check=False).stdout
+        found = []
+        for line in out.splitlines():
+            if line.startswith("Sink Input #"):
+                found.append({})
+            elif found and " = " in line:
+                key, _, value = line.strip().partition(" = ")
+                found[-1][key] = value.strip('"')
+        return found
+
+    def __exit__(self, *exc):
+        self.timer.cancel()
+        if self.process.poll() is None:
+            self.process.terminate()
+            try:
+                self.process.wait(5)
+            except subprocess.TimeoutExpired:
+                self.process.kill()
+                self.process.wait(5)
+        return False

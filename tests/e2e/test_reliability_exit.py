@@ -1,7 +1,9 @@
 """Exit in every state the program can be in (connecting to a server that never answers, playing,
-playing full screen, with the channel list shown, hidden to the tray): the process ends with
-status 0 within 2 s of the exit command, its tray icon is gone, nothing it started is left, and
-the desktop was asked for the second notice page exactly once."""
+playing full screen, with the channel list shown, hidden to the tray), with a sound server
+playing the program's sound as on a desktop with speakers: the process ends with status 0, its
+tray icon is gone, nothing it started is left, and the desktop was asked for the second notice
+page exactly once. How long the end took is printed for docs/reliability.md; 2 s only tells a
+hang from a slow machine."""
 
 import time
 
@@ -13,8 +15,8 @@ from program_ui import (CAPTION, MENU_ZONE, NOTICE_1, NOTICE_2, at, main_window,
 from reliability import PLAYING, Probe, ReadableDesktop, close_window
 from test_desktop import HIDE_KEYS, Session, is_viewable
 
-# The bound the issue sets. Exit takes 0.1-0.3 s here (most of it the engine's own shutdown); the
-# 2 s bound is kept as it is, which leaves a loaded 2-core machine six times the time measured.
+# An exit that takes longer hangs somewhere. Exit takes 0.1-0.3 s here; the goal of 0.5 s is a
+# figure in docs/reliability.md, not a check: a loaded 2-core machine may take longer once.
 EXIT_LIMIT = 2.0
 FULL_SCREEN_TITLE = "Tavro网络电视"
 FULL_SCREEN_ZONE = (472, 369)  # 全屏 on the main window
@@ -85,7 +87,7 @@ def test_exit_in_every_state_ends_at_once_and_leaves_nothing():
     clip = streams.make_clip()
     figures, problems = [], []
     with streams.HttpServer(clip.parent) as http, streams.SilentServer() as silent, \
-            ReadableDesktop(tray=True) as desktop:
+            ReadableDesktop(tray=True) as desktop, streams.SoundServer(desktop):
         addresses = {"good": http.url(clip.name),
                      "silent": f"http://127.0.0.1:{silent.port}/live.ts"}
         session = Session(desktop)

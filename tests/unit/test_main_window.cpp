@@ -148,3 +148,20 @@ TEST_F(MainWindowTest, ARightPressOnTheFaceOpensTheMenuButAPressOnAControlDoesNo
 }
 
 } // namespace
+
+namespace {
+
+// The player lists its sound by the channel that the caption names, once a channel is asked to
+// play; before that, and for a caption that names no channel, by the media's own name.
+TEST_F(MainWindowTest, ThePlayerLearnsTheChannelThatTheCaptionNames) {
+    FrmMain& main = frmMain();
+    EXPECT_EQ(main.mdpMain->channelName(), QString());
+    frmList().lstName->setListIndex(34);
+    frmMenu().mnuPlay_Click();
+    EXPECT_EQ(main.mdpMain->channelName(), QStringLiteral("湖南卫视"));
+    dialogs->answers = {QStringLiteral("http://127.0.0.1/x")};
+    frmMenu().mnuOpen_Click();
+    EXPECT_EQ(main.mdpMain->channelName(), QStringLiteral("临时电台"));
+}
+
+} // namespace

@@ -12,6 +12,7 @@
 #include "ui/common_texts.h"
 #include "ui/main/main_texts.h"
 #include "ui/menu/frm_menu.h"
+#include "ui/menu/menu_texts.h"
 #include "ui/skin/hot_zone.h"
 #include "ui/skin/skin.h"
 
@@ -111,6 +112,13 @@ void FrmMain::connectControls() {
     // player shows its own state and failures in its control bar.
     connect(mdpMain, &player::PlayerControl::PlayStateChange, this, [](int) {});
     connect(mdpMain, &player::PlayerControl::Error, this, [] {});
+    // The channel that plays is the one the caption names; the player lists its sound by it.
+    mdpMain->setChannelSource([this] {
+        const QString caption = lblTV->Caption();
+        return caption.startsWith(texts::menu::ChannelPrefix)
+                   ? caption.mid(texts::menu::ChannelPrefix.size())
+                   : QString();
+    });
 }
 
 void FrmMain::Form_Load() {
