@@ -18,33 +18,6 @@ import offline
 # namespace of its own, with only loopback.
 offline.enter()
 
-
-def _connect_xlib_to_our_own_server():
-    """python-xlib connects to the socket file /tmp/.X11-unix/X<n> whenever it exists, and that
-    file is shared by every network namespace on the machine: another test's desktop of the same
-    number, in its own namespace, may own it (then windows read as missing, or the connection
-    drops when that desktop ends). The abstract socket, which libX11 and xcb use first, lives in
-    this test's own namespace, where the only X server is the test's."""
-    try:
-        from Xlib.support import unix_connect
-    except ImportError:
-        return
-    original = unix_connect.get_socket
-
-    def get_socket(dname, protocol, host, dno):
-        if protocol in (None, "unix") and not host:
-            try:
-                connection = unix_connect._get_unix_socket(f"\0/tmp/.X11-unix/X{dno}")
-            except OSError:
-                return original(dname, protocol, host, dno)
-            unix_connect._ensure_not_inheritable(connection)
-            return connection
-        return original(dname, protocol, host, dno)
-    unix_connect.get_socket = get_socket
-
-
-_connect_xlib_to_our_own_server()
-
 HERE = Path(__file__).resolve().parent
 BUILD = Path(os.environ.get("VEVEDOVODO_BUILD_DIR", HERE.parent.parent / "build"))
 PROGRAM = BUILD / "vevedovodo"

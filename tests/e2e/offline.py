@@ -6,9 +6,9 @@ use them, and the machines that run these tests do: a catalogue row played here 
 packets to real hosts, or ask the network's name server about `.example`. So a script that
 imports this module runs in a network namespace of its own with only the loopback device up:
 if it is not in one yet, it starts itself again inside one (`unshare --net`; a user namespace
-first when not root). The program, the servers on 127.0.0.1 and the desktop's own processes
-are then its children and share that namespace, and anything else fails at once with
-"Network is unreachable".
+first when not root), with a mount namespace for the X server's socket files. The program, the
+servers on 127.0.0.1 and the desktop's own processes are then its children and share that
+namespace, and anything else fails at once with "Network is unreachable".
 
 `enter()` is called by the harness on import, so no script can forget it."""
 
@@ -17,6 +17,7 @@ import fcntl
 import os
 import socket
 import struct
+import subprocess
 import sys
 
 # Set in the environment of the second start, so that a namespace that cannot be made (or one
@@ -50,15 +51,29 @@ def _command_line():
         return [os.fsdecode(part) for part in cmdline.read().split(b"\0") if part]
 
 
+def _private_x_sockets():
+    # An X server's socket has two names: an abstract one, which lives in the network namespace,
+    # and a file in /tmp/.X11-unix, which does not. Display numbers are only kept apart by the
+    # abstract names, so two test desktops in two namespaces may both be ":1"; clients that use
+    # the file (python-xlib does) would then reach the other test's server. A folder of our own
+    # in a mount namespace of our own keeps the file with the server it belongs to.
+    folder = "/tmp/.X11-unix"
+    os.makedirs(folder, mode=0o1777, exist_ok=True)
+    subprocess.run(["mount", "-t", "tmpfs", "-o", "mode=1777", "tmpfs", folder], check=True)
+
+
 def enter():
     if devices() == ["lo"]:
         _loopback_up()
+        if os.environ.get(MARK) == "1":
+            _private_x_sockets()
+            os.environ[MARK] = "2"
         return
     if os.environ.get(MARK):
         raise SystemExit(f"offline: the network namespace still has the devices {devices()}; "
                          "refusing to run the program on the machine's network")
-    unshare = ["unshare", "--net"] if os.geteuid() == 0 else \
-        ["unshare", "--user", "--map-root-user", "--net"]
+    unshare = ["unshare", "--net", "--mount"] if os.geteuid() == 0 else \
+        ["unshare", "--user", "--map-root-user", "--net", "--mount"]
     os.environ[MARK] = "1"
     sys.stdout.flush()
     sys.stderr.flush()
