@@ -28,6 +28,7 @@ public:
         Volume,
         Mute,
         IdleActive,
+        VideoOutput,
     };
     Q_ENUM(Property)
 

@@ -31,6 +31,9 @@ public:
     PlayerControls& controls() override;
     void setFullScreen(bool on) override;
     bool fullScreen() const override;
+    int volume() const override { return volume_; }
+    void setVolume(int volume) override;
+    bool hasVideo() const override { return hasVideo_; }
 
 private:
     class Controls final : public PlayerControls {
@@ -38,6 +41,7 @@ private:
         explicit Controls(MpvPlayer& player) : player_(player) {}
         void play() override;
         void pause() override;
+        void stop() override;
 
     private:
         MpvPlayer& player_;
@@ -63,7 +67,7 @@ private:
     void forEachBar(const std::function<void(ControlBar*)>& apply);
     void showMenu(const QPoint& globalPos);
     void setPicturesBlank(bool blank);
-    void setVolume(int volume);
+    void volumeChanged(int volume);
     void setMuted(bool muted);
     void seekTo(double seconds);
     qint64 now() const { return clock_.elapsed(); }
@@ -86,6 +90,7 @@ private:
     double duration_ = 0;
     bool muted_ = false;
     int volume_ = 50;
+    bool hasVideo_ = false;
     int lastShownSecond_ = -1;
 };
 
