@@ -23,6 +23,7 @@ public:
     bool publish(QDBusConnection bus);
     void withdraw();
 
+public slots:
     // True when the window has been brought to the front (there is no tray icon); false when
     // the icon is there to be pointed at.
     Q_SCRIPTABLE bool Present();

@@ -14,7 +14,7 @@ from desktop_session import (MPRIS_NAME, PLAYER, ROOT, MediaControls, Service, w
                              window_state)
 from harness import check, wait_for, windows_of
 from program_ui import APP_TITLE, MAIN_TITLE, START_TIMEOUT, ended_cleanly, main_window
-from reliability import ReadableDesktop
+from reliability import Probe, ReadableDesktop
 from test_desktop import HIDE_KEYS, Session, menu_command
 
 
@@ -37,6 +37,7 @@ def test_media_controls_drive_the_program_and_the_screen_stays_awake_only_while_
         program = desktop.start_program()
         main_window(desktop, program)
         controls = MediaControls(desktop)
+        reader = Probe(desktop, program.pid)
         try:
             controls.wait_present()
             check(controls.get(ROOT, "Identity") == APP_TITLE, "Identity")
@@ -72,6 +73,8 @@ def test_media_controls_drive_the_program_and_the_screen_stays_awake_only_while_
             station, url = controls.metadata()
             check(not station.startswith(" ") and not station.startswith(">>"),
                   f"a station's trimmed name: {station!r} ({url})")
+            caption = reader.ask("caption")["caption"]
+            check(caption == "频道：" + station, f"the caption {caption!r}, the title {station!r}")
             controls.playerctl("previous")
             wait_for(lambda: controls.metadata()[0] == ">>中国中央电视台", 10,
                      what="previous back on row 0")
@@ -86,7 +89,7 @@ def test_media_controls_drive_the_program_and_the_screen_stays_awake_only_while_
                      what="the release on a failed address")
 
             # Volume, both ways.
-            controls.set(PLAYER, "Volume", dbus.Double(0.3))
+            controls.set(PLAYER, "Volume", dbus.Double(0.3, variant_level=1))
             wait_for(lambda: abs(float(controls.get(PLAYER, "Volume")) - 0.3) < 0.011, 10,
                      what="the volume set from the bus")
 
@@ -100,6 +103,7 @@ def test_media_controls_drive_the_program_and_the_screen_stays_awake_only_while_
             check(screensaver.calls("UnInhibit")[-1]["held"] == 0, "nothing held after exit")
             check(not controls.present(), "the media controls left the bus with the program")
         finally:
+            reader.close()
             controls.close()
 
 

@@ -36,7 +36,11 @@ class Weston:
             program="weston")
 
         def listening():
-            check(self.process.poll() is None, f"weston ended: {log.read_text()[-2000:]}")
+            if self.process.poll() is not None:
+                said = self.process.stderr.read().decode(errors="replace")[-2000:]
+                raise AssertionError(f"weston ended with {self.process.poll()}: {said}")
+            if not log.exists():
+                return None
             found = re.search(r"xserver listening on display (:\d+)", log.read_text())
             return found.group(1) if found else None
         self.xwayland = wait_for(listening, 20, what="weston's Xwayland display")
@@ -44,8 +48,7 @@ class Weston:
         self.env.pop("QT_QPA_PLATFORM", None)
         self.env.update({"DISPLAY": self.xwayland, "WAYLAND_DISPLAY": SOCKET,
                          "XDG_SESSION_TYPE": "wayland"})
-        self.output = wait_for(lambda: desktop.find_windows("Weston Compositor"), 10,
-                               what="weston's output window")[0]
+        self.output = int(re.search(r"window id (\d+)", log.read_text()).group(1))
 
     def start_program(self, *args):
         process = subprocess.Popen([str(harness.PROGRAM), *args], env=self.env,
