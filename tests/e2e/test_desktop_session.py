@@ -18,9 +18,15 @@ from reliability import Probe, ReadableDesktop
 from test_desktop import HIDE_KEYS, Session, menu_command
 
 
-def clip_server():
-    clip = streams.make_clip()
-    return streams.HttpServer(clip.parent), clip.name
+def screen_saver_state(desktop):
+    """The X server's screen saver: screensaver.StateOn once it has blanked the screen."""
+    from Xlib import display as xdisplay
+    from Xlib.ext import screensaver
+    connection = xdisplay.Display(desktop.env["DISPLAY"])
+    try:
+        return screensaver.query_info(connection.screen().root).state
+    finally:
+        connection.close()
 
 
 def held_at_most_one(screensaver):
@@ -107,6 +113,46 @@ def test_media_controls_drive_the_program_and_the_screen_stays_awake_only_while_
             controls.close()
 
 
+def test_without_a_screen_saver_service_the_x_screen_saver_is_suspended_while_it_plays():
+    with ReadableDesktop(tray=True) as desktop, streams.HttpServer(streams.clip_dir()) as server:
+        clip = streams.make_clip()
+        set_screen_saver_timeout(desktop, 2)
+        program = desktop.start_program(server.url(clip.name))
+        main_window(desktop, program)
+        controls = MediaControls(desktop)
+        try:
+            controls.wait_present()
+            controls.wait_status("Playing")
+            # No input from here on: only the program can keep the saver away.
+            time.sleep(4)
+            check(screen_saver_state(desktop) != screensaver_on(),
+                  "the X screen saver came on while a picture played")
+            controls.playerctl("pause")
+            controls.wait_status("Paused")
+            wait_for(lambda: screen_saver_state(desktop) == screensaver_on(), 10,
+                     what="the X screen saver once paused")
+            controls.call(ROOT, "Quit")
+            ended_cleanly(program)
+        finally:
+            controls.close()
+
+
+def set_screen_saver_timeout(desktop, seconds):
+    from Xlib import X
+    from Xlib import display as xdisplay
+    connection = xdisplay.Display(desktop.env["DISPLAY"])
+    try:
+        connection.set_screen_saver(seconds, 0, X.DefaultBlanking, X.DefaultExposures)
+        connection.sync()
+    finally:
+        connection.close()
+
+
+def screensaver_on():
+    from Xlib.ext import screensaver
+    return screensaver.StateOn
+
+
 def test_without_a_tray_hide_iconifies_and_raise_and_a_second_start_bring_it_back():
     with ReadableDesktop(tray=False) as desktop:
         session = Session(desktop)
@@ -144,6 +190,24 @@ def test_without_a_tray_hide_iconifies_and_raise_and_a_second_start_bring_it_bac
             session.close()
 
 
+def test_a_tray_that_appears_later_receives_the_icon_and_hide_then_hides():
+    with ReadableDesktop(tray=False) as desktop:
+        session = Session(desktop)
+        try:
+            program = desktop.start_program()
+            main = main_window(desktop, program)
+            time.sleep(1.0)
+            check(not session.tray_icons(), "an icon without a tray")
+            desktop._start_tray()  # a panel started after the program
+            wait_for(session.tray_icons, 15, what="the icon in the tray that came later")
+            menu_command(desktop, session, program, main, HIDE_KEYS)
+            wait_for(lambda: main not in windows_of(desktop, program.pid), 10,
+                     what="the main window hidden to the tray")
+            check(window_state(desktop, main) != "Iconic", "hidden, not on the task bar")
+        finally:
+            session.close()
+
+
 def test_a_status_notifier_host_gets_the_icon_and_its_activate_shows_the_window():
     with ReadableDesktop(tray=False) as desktop:
         watcher = Service(desktop, "watcher")
@@ -169,6 +233,15 @@ def test_a_status_notifier_host_gets_the_icon_and_its_activate_shows_the_window(
             proxy.Activate(0, 0, dbus_interface="org.kde.StatusNotifierItem", timeout=10)
             wait_for(lambda: main in windows_of(desktop, program.pid), 10,
                      what="the main window shown by the icon's Activate")
+
+            # Where the icon is, a second start points at it with the designed notice.
+            second = desktop.start_program()
+            notice = wait_for(lambda: windows_of(desktop, second.pid), START_TIMEOUT,
+                              what="the second start's notice")[0]
+            check(harness.window_name(desktop, notice) == APP_TITLE, "the notice's title")
+            desktop.xdotool("windowactivate", "--sync", notice)
+            desktop.xdotool("key", "Return")
+            check(harness.wait_exit(second, 10) == 0, "the refused start ends cleanly")
             controls.call(ROOT, "Quit")
             ended_cleanly(program)
         finally:
@@ -228,7 +301,9 @@ def test_bad_calls_on_the_bus_change_nothing_and_a_hung_screen_saver_blocks_noth
 if __name__ == "__main__":
     harness.run_tests([
         test_media_controls_drive_the_program_and_the_screen_stays_awake_only_while_it_plays,
+        test_without_a_screen_saver_service_the_x_screen_saver_is_suspended_while_it_plays,
         test_without_a_tray_hide_iconifies_and_raise_and_a_second_start_bring_it_back,
+        test_a_tray_that_appears_later_receives_the_icon_and_hide_then_hides,
         test_a_status_notifier_host_gets_the_icon_and_its_activate_shows_the_window,
         test_bad_calls_on_the_bus_change_nothing_and_a_hung_screen_saver_blocks_nothing,
     ])
