@@ -1,6 +1,7 @@
 #include "desktop/screen_saver_inhibitor.h"
 
 #include "build_config.h"
+#include "desktop/desktop_texts.h"
 #include "desktop/screen_saver_x11.h"
 
 #include <QDBusMessage>
@@ -55,7 +56,7 @@ void ScreenSaverInhibitor::sync() {
         requesting_ = true;
         pending_ =
             bus_.asyncCall(call(QStringLiteral("Inhibit"), {QString::fromUtf8(build::DisplayName),
-                                                            QStringLiteral("正在播放视频")}),
+                                                            texts::desktop::InhibitReason}),
                            InhibitTimeoutMs);
         auto* watcher = new QDBusPendingCallWatcher(*pending_, this);
         connect(watcher, &QDBusPendingCallWatcher::finished, this,
