@@ -232,7 +232,9 @@ def test_link_labels_and_about_hand_their_addresses_to_the_desktop():
     with harness.Desktop() as desktop:
         _, main = start(desktop)
         x, y, _, _ = desktop.geometry(main)
-        wait_for(lambda: len(desktop.opened()) == 1, 10, what="the start notice page")
+        # The build's web host is reserved: the start opened no notice page, the links open theirs.
+        time.sleep(0.7)
+        check(desktop.opened() == [], f"opened at start: {desktop.opened()}")
         cases = [
             ((111 + 136, 45 + 7), [f"{WEB}/softinfo/vivaduvurer.htm"]),  # lblZDBrowser
             ((433 + 48, 44 + 7), [f"{WEB}/tv"]),  # lblZDTV
