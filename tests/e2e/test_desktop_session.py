@@ -4,6 +4,7 @@ tray does not strand the hidden window, a StatusNotifierItem host gets the tray 
 calls on the bus change nothing."""
 
 import os
+import subprocess
 import time
 
 import dbus
@@ -40,6 +41,14 @@ def test_media_controls_drive_the_program_and_the_screen_stays_awake_only_while_
         clip = streams.make_clip()
         address = server.url(clip.name)
         screensaver = Service(desktop, "screensaver")
+        announced = desktop.scratch / "announced.txt"
+        with announced.open("w") as out:
+            monitor = subprocess.Popen(
+                ["dbus-monitor", "--address", desktop.env["DBUS_SESSION_BUS_ADDRESS"],
+                 "type='signal',interface='org.freedesktop.DBus.Properties',"
+                 "path='/org/mpris/MediaPlayer2'"],
+                stdout=out, stderr=subprocess.DEVNULL, start_new_session=True)
+        desktop.processes.append(monitor)
         program = desktop.start_program()
         main_window(desktop, program)
         controls = MediaControls(desktop)
@@ -65,6 +74,10 @@ def test_media_controls_drive_the_program_and_the_screen_stays_awake_only_while_
             controls.playerctl("pause")
             controls.wait_status("Paused")
             wait_for(lambda: screensaver.calls("UnInhibit"), 10, what="the release on pause")
+            # The panels learn of each change without asking.
+            for news in ('string "Paused"', 'string "临时电台"', 'string "xesam:url"'):
+                wait_for(lambda: news in announced.read_text(errors="replace"), 5,
+                         what=f"PropertiesChanged with {news}")
             check(screensaver.calls("UnInhibit")[0]["cookie"] == inhibit[0]["cookie"],
                   "the release gives back the cookie it got")
 
@@ -170,6 +183,13 @@ def test_without_a_tray_hide_iconifies_and_raise_and_a_second_start_bring_it_bac
             controls.call(ROOT, "Raise")
             wait_for(lambda: window_state(desktop, main) == "Normal" and main in windows_of(
                 desktop, program.pid), 10, what="the main window raised from the task bar")
+
+            # What a task bar does with a click on the window's entry.
+            menu_command(desktop, session, program, main, HIDE_KEYS)
+            wait_for(lambda: window_state(desktop, main) == "Iconic", 10, what="iconified again")
+            desktop.xdotool("windowactivate", main)
+            wait_for(lambda: window_state(desktop, main) == "Normal", 10,
+                     what="the main window restored by the task bar")
 
             # A second start finds the running copy with no icon to point at: it brings the
             # window back and shows no notice.
