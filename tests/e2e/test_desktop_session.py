@@ -112,12 +112,19 @@ def test_media_controls_drive_the_program_and_the_screen_stays_awake_only_while_
             wait_for(lambda: abs(float(controls.get(PLAYER, "Volume")) - 0.3) < 0.011, 10,
                      what="the volume set from the bus")
 
-            # Exit from the bus while a clip plays: the inhibition goes with it.
+            # Stop stops the player, and releases.
             controls.playerctl("open", address)
             wait_for(lambda: len(screensaver.calls("Inhibit")) == 3, 20, what="the third inhibition")
+            controls.playerctl("stop")
+            controls.wait_status("Stopped")
+            wait_for(lambda: len(screensaver.calls("UnInhibit")) == 3, 10, what="the release on stop")
+
+            # Exit from the bus while a clip plays: the inhibition goes with it.
+            controls.playerctl("open", address)
+            wait_for(lambda: len(screensaver.calls("Inhibit")) == 4, 20, what="the fourth inhibition")
             controls.call(ROOT, "Quit")
             ended_cleanly(program)
-            wait_for(lambda: len(screensaver.calls("UnInhibit")) == 3, 10, what="the release at exit")
+            wait_for(lambda: len(screensaver.calls("UnInhibit")) == 4, 10, what="the release at exit")
             held_at_most_one(screensaver)
             check(screensaver.calls("UnInhibit")[-1]["held"] == 0, "nothing held after exit")
             check(not controls.present(), "the media controls left the bus with the program")
