@@ -52,7 +52,7 @@ void ScreenSaverInhibitor::sync() {
     // The reply decides what comes next; one request at a time keeps it to one inhibition.
     if (requesting_)
         return;
-    if (wanted_ && cookie_ == 0) {
+    if (wanted_ && !cookie_) {
         requesting_ = true;
         pending_ =
             bus_.asyncCall(call(QStringLiteral("Inhibit"), {QString::fromUtf8(build::DisplayName),
@@ -64,8 +64,9 @@ void ScreenSaverInhibitor::sync() {
                     finished->deleteLater();
                     inhibitReplied(*finished);
                 });
-    } else if (!wanted_ && cookie_ != 0) {
-        bus_.asyncCall(call(QStringLiteral("UnInhibit"), {std::exchange(cookie_, 0)}));
+    } else if (!wanted_ && cookie_) {
+        bus_.asyncCall(call(QStringLiteral("UnInhibit"), {*cookie_}));
+        cookie_.reset();
     }
 }
 
@@ -75,7 +76,7 @@ void ScreenSaverInhibitor::inhibitReplied(const QDBusPendingCall& call) {
     requesting_ = false;
     pending_.reset();
     const QDBusPendingReply<quint32> reply(call);
-    if (reply.isError() || reply.value() == 0) {
+    if (reply.isError()) {
         // No such service, or one that does not answer in time: the X server's saver it is.
         busUnusable_ = true;
     } else {
@@ -95,9 +96,10 @@ void ScreenSaverInhibitor::releaseAtExit() {
         pending_.reset();
         requesting_ = false;
     }
-    if (cookie_ != 0) {
-        QDBusPendingCall release = bus_.asyncCall(
-            call(QStringLiteral("UnInhibit"), {std::exchange(cookie_, 0)}), ReleaseAtExitTimeoutMs);
+    if (cookie_) {
+        QDBusPendingCall release =
+            bus_.asyncCall(call(QStringLiteral("UnInhibit"), {*cookie_}), ReleaseAtExitTimeoutMs);
+        cookie_.reset();
         release.waitForFinished();
     }
     if (xSuspended_) {

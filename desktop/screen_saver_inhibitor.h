@@ -25,10 +25,6 @@ public:
     // bounded time, until the release has left, so that it is not lost with the connection.
     void releaseAtExit();
 
-    // What is held now, for the tests: the bus's cookie, or the X suspension.
-    bool holdsOnBus() const { return cookie_ != 0; }
-    bool holdsOnX() const { return xSuspended_; }
-
 private:
     void sync();
     void inhibitReplied(const QDBusPendingCall& call);
@@ -38,7 +34,7 @@ private:
     bool requesting_ = false;
     std::optional<QDBusPendingCall> pending_;
     bool busUnusable_ = false;
-    quint32 cookie_ = 0;
+    std::optional<quint32> cookie_;
     bool xSuspended_ = false;
 };
 
