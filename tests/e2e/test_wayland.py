@@ -86,6 +86,12 @@ class Weston:
     def click(self, x, y):
         """A click at a point of the Xwayland screen, made on Xvfb over weston's output."""
         ox, oy, _, _ = self.desktop.geometry(self.output)
+        # Weston follows the pointer from the moment it enters its output window: come from
+        # outside it, as a hand on the mouse does.
+        self.desktop.move_pointer(ox + OUTPUT[0] + 20, oy + OUTPUT[1] + 20)
+        time.sleep(0.1)
+        self.desktop.move_pointer(ox + x - 40, oy + y - 40)
+        time.sleep(0.1)
         self.desktop.move_pointer(ox + x, oy + y)
         time.sleep(0.2)
         self.desktop.xdotool("click", 1)
@@ -125,13 +131,12 @@ def test_on_weston_through_xwayland_everything_sits_where_it_is_designed():
             wait_for(lambda: watcher.calls("RegisterStatusNotifierItem"), 15,
                      what="the tray icon at the StatusNotifierItem host")
 
-            weston.click(x + LIST_ZONE[0], y + LIST_ZONE[1])
-
             def docked():
                 for window in weston.windows(program):
                     if window != main and weston.geometry(window)[2:] == LIST_SIZE:
                         return weston.geometry(window)
                 return None
+            weston.click(x + LIST_ZONE[0], y + LIST_ZONE[1])
             lx, ly, _, _ = wait_for(docked, 15, what="the channel list window")
             check((lx, ly) == (x + PLAYER_OFFSET[0], y + PLAYER_OFFSET[1]),
                   f"the list at {(lx, ly)}, the video at {(x + PLAYER_OFFSET[0], y + PLAYER_OFFSET[1])}")
