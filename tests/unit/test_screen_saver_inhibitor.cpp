@@ -1,9 +1,8 @@
 #include "desktop/screen_saver_inhibitor.h"
+#include "fake_screen_saver.h"
 
 #include <QCoreApplication>
 #include <QDBusConnection>
-#include <QDBusContext>
-#include <QDBusMessage>
 #include <QDeadlineTimer>
 #include <QProcess>
 
@@ -34,47 +33,6 @@ public:
 private:
     QProcess daemon_;
     QString address_;
-};
-
-// The desktop's screen-saver service, answering each inhibit when the test says so.
-class FakeScreenSaver : public QObject, protected QDBusContext {
-    Q_OBJECT
-    Q_CLASSINFO("D-Bus Interface", "org.freedesktop.ScreenSaver")
-public:
-    QStringList calls;
-    std::optional<QDBusMessage> unanswered;
-    QDBusConnection replyOn{QString()};
-    bool answerAtOnce = true;
-    int held = 0;
-    int mostHeld = 0;
-
-    void answer() {
-        if (!unanswered)
-            return;
-        replyOn.send(unanswered->createReply(QVariant::fromValue(quint32(++next_))));
-        unanswered.reset();
-        mostHeld = std::max(mostHeld, ++held);
-    }
-
-public slots:
-    uint Inhibit(const QString& application, const QString&) {
-        calls.append(QStringLiteral("Inhibit ") + application);
-        if (answerAtOnce) {
-            mostHeld = std::max(mostHeld, ++held);
-            return ++next_;
-        }
-        setDelayedReply(true);
-        unanswered = message();
-        replyOn = connection();
-        return 0;
-    }
-    void UnInhibit(uint cookie) {
-        calls.append(QStringLiteral("UnInhibit %1").arg(cookie));
-        --held;
-    }
-
-private:
-    uint next_ = 100;
 };
 
 template <class F> bool settleUntil(F&& done, int ms = 5000) {
@@ -146,5 +104,3 @@ TEST_F(InhibitorTest, AtExitWhatIsHeldIsGivenBackBeforeTheConnectionGoes) {
 }
 
 } // namespace
-
-#include "test_screen_saver_inhibitor.moc"
