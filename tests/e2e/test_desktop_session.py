@@ -15,7 +15,7 @@ from desktop_session import (MPRIS_NAME, PLAYER, ROOT, MediaControls, Service, w
                              window_state)
 from harness import check, wait_for, windows_of
 from program_ui import APP_TITLE, MAIN_TITLE, START_TIMEOUT, ended_cleanly, main_window
-from reliability import Probe, ReadableDesktop
+from reliability import PLAYING, Probe, ReadableDesktop
 from test_desktop import HIDE_KEYS, Session, menu_command
 
 
@@ -140,20 +140,26 @@ def test_without_a_screen_saver_service_the_x_screen_saver_is_suspended_while_it
         program = desktop.start_program(server.url(clip.name))
         main_window(desktop, program)
         controls = MediaControls(desktop)
+        reader = Probe(desktop, program.pid)
         try:
-            controls.wait_present()
-            controls.wait_status("Playing")
-            # No input from here on: only the program can keep the saver away.
-            time.sleep(4)
-            check(screen_saver_state(desktop) != screensaver_on(),
-                  "the X screen saver came on while a picture played")
+            # The media controls read connecting as playing: wait for the picture itself.
+            reader.wait_status(lambda text: text == PLAYING, 30, "the clip playing")
+            # One move of the mouse wakes the screen, and then no input: twice the saver's
+            # timeout later only the program can have kept it away.
+            desktop.xdotool("mousemove_relative", "--", "1", "1")
+            quiet_until = time.monotonic() + 4
+            while time.monotonic() < quiet_until:
+                check(screen_saver_state(desktop) != screensaver_on(),
+                      "the X screen saver came on while a picture played")
+                time.sleep(0.2)
             controls.playerctl("pause")
             controls.wait_status("Paused")
-            wait_for(lambda: screen_saver_state(desktop) == screensaver_on(), 10,
+            wait_for(lambda: screen_saver_state(desktop) == screensaver_on(), 30,
                      what="the X screen saver once paused")
             controls.call(ROOT, "Quit")
             ended_cleanly(program)
         finally:
+            reader.close()
             controls.close()
 
 
