@@ -1,9 +1,11 @@
 #include "app/allocator.h"
+#include "app/desktop_session.h"
 #include "app/instance_guard.h"
 #include "app/mod_fun.h"
 #include "build_config.h"
 #include "platform/form.h"
 #include "platform/toolkit_language.h"
+#include "platform/window_system.h"
 
 #include <QApplication>
 
@@ -13,6 +15,7 @@ int main(int argc, char** argv) {
     TuneAllocatorForStreams();
     const QString command = modFun::JoinArguments(argc, argv);
 
+    platform::SelectWindowSystem();
     // Qt sees the program's name only: every argument is the address to play, even one that
     // looks like a Qt option.
     int qtArgc = 1;
@@ -32,10 +35,18 @@ int main(int argc, char** argv) {
     platform::UseDesktopLanguageForToolkit();
 
     const InstanceGuard guard;
+    // A running copy without a tray icon shows its own window: the notice would point at an
+    // icon that is not there.
+    if (guard.AnotherInstanceRunning() &&
+        desktopSession::PresentRunningCopy(desktopSession::SessionBus()))
+        return 0;
     modFun::Main(guard.AnotherInstanceRunning(), command);
     int status = 0;
-    if (platform::LoadedFormCount() > 0)
+    if (platform::LoadedFormCount() > 0) {
+        desktopSession::Start(desktopSession::SessionBus());
         status = QApplication::exec();
+    }
+    desktopSession::End();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     return status;
 }

@@ -95,10 +95,17 @@ public:
     LabelControl(QWidget* parent, const QString& caption, QColor textColour);
 
     QString Caption() const { return text(); }
-    void setCaption(const QString& caption) { setText(caption); }
+    void setCaption(const QString& caption) {
+        setText(caption);
+        emit CaptionChange(caption);
+    }
     void setMouseIcon(CursorSource source) { mouseIcon_.set(*this, std::move(source)); }
 
     std::function<void()> Click;
+
+signals:
+    // Outside the program's own windows (the desktop's media controls) the caption is news.
+    void CaptionChange(const QString& caption);
 
 protected:
     bool event(QEvent* event) override;

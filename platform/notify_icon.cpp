@@ -175,6 +175,9 @@ private:
     }
 
     std::map<Key, std::shared_ptr<State>> icons_;
+
+public:
+    bool HostPresent() override { return QSystemTrayIcon::isSystemTrayAvailable(); }
 };
 
 std::unique_ptr<NotifyIconBackend>& installed() {
@@ -189,6 +192,13 @@ bool Shell_NotifyIcon(UINT message, const NOTIFYICONDATA& data) {
     if (!current)
         current = std::make_unique<DesktopTray>();
     return current->NotifyIcon(message, data);
+}
+
+bool NotifyIconHostPresent() {
+    auto& current = installed();
+    if (!current)
+        current = std::make_unique<DesktopTray>();
+    return current->HostPresent();
 }
 
 void InstallNotifyIconBackend(std::unique_ptr<NotifyIconBackend> replacement) {

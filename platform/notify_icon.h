@@ -43,7 +43,12 @@ class NotifyIconBackend {
 public:
     virtual ~NotifyIconBackend() = default;
     virtual bool NotifyIcon(UINT message, const NOTIFYICONDATA& data) = 0;
+    virtual bool HostPresent() = 0;
 };
+
+// Whether the desktop has somewhere to show the icon now: an XEmbed tray, or a host of
+// StatusNotifierItems. Many desktops have neither.
+bool NotifyIconHostPresent();
 // Replaces the backend for the rest of the process; null restores the desktop's tray.
 void InstallNotifyIconBackend(std::unique_ptr<NotifyIconBackend> replacement);
 

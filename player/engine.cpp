@@ -38,6 +38,8 @@ constexpr Observed ObservedProperties[] = {
     {Engine::Property::Volume, "volume", MPV_FORMAT_DOUBLE},
     {Engine::Property::Mute, "mute", MPV_FORMAT_FLAG},
     {Engine::Property::IdleActive, "idle-active", MPV_FORMAT_FLAG},
+    // A picture is being shown: false for a stream of sound alone.
+    {Engine::Property::VideoOutput, "vo-configured", MPV_FORMAT_FLAG},
 };
 
 // A string node for a command's named arguments; the bytes stay owned by the caller.

@@ -29,6 +29,7 @@ public:
         Volume,
         Mute,
         IdleActive,
+        VideoOutput,
     };
     Q_ENUM(Property)
 

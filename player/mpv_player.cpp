@@ -14,6 +14,7 @@
 #include <QScreen>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <cmath>
 
 namespace player {
@@ -31,6 +32,10 @@ void MpvPlayer::Controls::play() {
 
 void MpvPlayer::Controls::pause() {
     player_.track([&](qint64) { player_.tracker_.pause(); });
+}
+
+void MpvPlayer::Controls::stop() {
+    player_.track([&](qint64) { player_.tracker_.stop(); });
 }
 
 MpvPlayer::MpvPlayer(QWidget* parent) : PlayerControl(parent) {
@@ -135,6 +140,12 @@ void MpvPlayer::connectEngine() {
                 muted_ = value;
                 forEachBar([&](ControlBar* bar) { bar->setMuted(value); });
                 break;
+            case Engine::Property::VideoOutput:
+                if (value != hasVideo_) {
+                    hasVideo_ = value;
+                    pending_.push_back([this, value] { emit VideoChange(value); });
+                }
+                break;
             default:
                 break;
             }
@@ -160,7 +171,7 @@ void MpvPlayer::connectEngine() {
                 duration_ = value;
                 break;
             case Engine::Property::Volume:
-                volume_ = static_cast<int>(std::lround(value));
+                volumeChanged(static_cast<int>(std::lround(value)));
                 forEachBar([&](ControlBar* bar) { bar->setVolume(volume_); });
                 break;
             default:
@@ -276,10 +287,19 @@ void MpvPlayer::showMenu(const QPoint& globalPos) {
 }
 
 void MpvPlayer::setVolume(int volume) {
-    volume_ = volume;
+    volume = std::clamp(volume, 0, 100);
     forEachBar([&](ControlBar* bar) { bar->setVolume(volume); });
     if (engine_)
         engine_->setVolume(volume);
+    volumeChanged(volume);
+    flush();
+}
+
+void MpvPlayer::volumeChanged(int volume) {
+    if (volume == volume_)
+        return;
+    volume_ = volume;
+    pending_.push_back([this, volume] { emit VolumeChange(volume); });
 }
 
 void MpvPlayer::setMuted(bool muted) {

@@ -31,6 +31,9 @@ public:
     PlayerControls& controls() override;
     void setFullScreen(bool on) override;
     bool fullScreen() const override;
+    int volume() const override { return volume_; }
+    void setVolume(int volume) override;
+    bool hasVideo() const override { return hasVideo_; }
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
@@ -41,6 +44,7 @@ private:
         explicit Controls(MpvPlayer& player) : player_(player) {}
         void play() override;
         void pause() override;
+        void stop() override;
 
     private:
         MpvPlayer& player_;
@@ -66,7 +70,7 @@ private:
     void forEachBar(const std::function<void(ControlBar*)>& apply);
     void showMenu(const QPoint& globalPos);
     void setPicturesBlank(bool blank);
-    void setVolume(int volume);
+    void volumeChanged(int volume);
     void setMuted(bool muted);
     void seekTo(double seconds);
     void open(const QString& url);
@@ -94,6 +98,7 @@ private:
     double duration_ = 0;
     bool muted_ = false;
     int volume_ = 50;
+    bool hasVideo_ = false;
     int lastShownSecond_ = -1;
     int wheelEighths_ = 0;
     // Files dropped on the picture play under their own names, not the channel's.

@@ -29,6 +29,7 @@ public:
     virtual ~PlayerControls() = default;
     virtual void play() = 0;
     virtual void pause() = 0;
+    virtual void stop() = 0;
 };
 
 // The embedded media player: what the rest of the program uses of it and nothing more. Setting
@@ -44,6 +45,12 @@ public:
     virtual PlayerControls& controls() = 0;
     virtual void setFullScreen(bool on) = 0;
     virtual bool fullScreen() const = 0;
+    // Sound volume from 0 to 100, as the control bar shows it; the desktop's media controls read
+    // and set it too.
+    virtual int volume() const = 0;
+    virtual void setVolume(int volume) = 0;
+    // Whether the stream shows a picture now: false while nothing plays and for sound alone.
+    virtual bool hasVideo() const = 0;
 
     // Where the player learns the name of the channel that it is asked to play, by which the
     // sound server lists its sound; an empty name leaves the media's own.
@@ -59,6 +66,8 @@ public:
 signals:
     void PlayStateChange(int NewState);
     void Error();
+    void VolumeChange(int volume);
+    void VideoChange(bool hasVideo);
 
 private:
     std::function<QString()> channelSource_;

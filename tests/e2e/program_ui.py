@@ -9,8 +9,11 @@ from harness import check, wait_exit, wait_for, window_name, windows_of
 MAIN_TITLE = "TR MediaPlayer"
 MAIN_SIZE = (638, 564)
 APP_TITLE = "Tavro网络电视"
-NOTICE_1 = ["http://www.tavro.example/notify/trnotify1.htm"]
-NOTICE_2 = ["http://www.tavro.example/notify/trnotify2.htm"]
+# The notice pages that start and exit open. The tests' build keeps the default web host, which
+# is under the reserved .example: no such host can serve a page, so the program opens none, and
+# the places that expect a notice expect nothing. (A real host opens them: unit tests.)
+NOTICE_1 = None
+NOTICE_2 = None
 
 # Hot zones and points on the main window, in pixels from its top-left corner.
 MENU_ZONE = (116, 369)    # 主菜单 at 108,360 17x18
@@ -39,8 +42,10 @@ def at(desktop, window, point):
 
 
 def wait_opened(desktop, expected, timeout=10):
-    """Waits until the stand-in URL handler has recorded `expected` (a list of calls), gives a
-    late duplicate a moment to show up, and checks the record is exactly that."""
+    """Waits until the stand-in URL handler has recorded `expected` (a list of calls; a notice
+    page that the build does not open is None and expected nowhere), gives a late duplicate a
+    moment to show up, and checks the record is exactly that."""
+    expected = [call for call in expected if call is not None]
     wait_for(lambda: len(desktop.opened()) >= len(expected), timeout,
              what=f"the desktop asked to open {expected}")
     time.sleep(0.7)

@@ -153,12 +153,10 @@ def test_tray_icon_brings_back_the_window_opens_the_menu_and_goes_at_exit():
             desktop.xdotool("key", "e")
             check(harness.wait_exit(process, 15) == 0, "the program ends cleanly at exit")
             wait_for(lambda: not session.tray_icons(), 10, what="no tray icon left")
-            # The handler runs detached: its record may land a moment after the program ended.
-            exit_page = f"{WEB}/notify/trnotify2.htm"
-            wait_for(lambda: any(call[0] == exit_page for call in desktop.opened()), 5,
-                     what="the exit notice page")
+            # The build's web host is reserved: neither start nor exit opened a notice page.
+            time.sleep(0.7)
             pages = [call[0] for call in desktop.opened()]
-            check(pages[-1] == exit_page, f"the exit notice page opened last: {pages}")
+            check(not any("/notify/" in page for page in pages), f"notice pages opened: {pages}")
         finally:
             session.close()
 
@@ -234,7 +232,9 @@ def test_link_labels_and_about_hand_their_addresses_to_the_desktop():
     with harness.Desktop() as desktop:
         _, main = start(desktop)
         x, y, _, _ = desktop.geometry(main)
-        wait_for(lambda: len(desktop.opened()) == 1, 10, what="the start notice page")
+        # The build's web host is reserved: the start opened no notice page, the links open theirs.
+        time.sleep(0.7)
+        check(desktop.opened() == [], f"opened at start: {desktop.opened()}")
         cases = [
             ((111 + 136, 45 + 7), [f"{WEB}/softinfo/vivaduvurer.htm"]),  # lblZDBrowser
             ((433 + 48, 44 + 7), [f"{WEB}/tv"]),  # lblZDTV

@@ -46,6 +46,11 @@ def test_package_validates_installs_and_plays():
         errors = [line for line in lint.stdout.splitlines() if line.startswith("E:")]
         check(not errors, f"lintian reports no errors: {errors}")
 
+        # Qt's native Wayland platform would take over from Xwayland wherever it is installed.
+        depends = subprocess.run(["dpkg-deb", "-f", str(package), "Depends", "Recommends"],
+                                 capture_output=True, text=True, check=True, timeout=60).stdout
+        check("qt6-wayland" not in depends, f"the package pulls in qt6-wayland: {depends}")
+
         root = scratch / "root"
         subprocess.run(["dpkg-deb", "-x", str(package), str(root)], check=True, timeout=60)
         program_dir = root / "usr/lib/vevedovodo"

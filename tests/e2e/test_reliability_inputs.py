@@ -117,9 +117,12 @@ class Traced:
 
 
 def no_shell_ran(traced):
-    """Checks the strace record: no shell ever, only the URL opener with one address."""
+    """Checks the strace record: no shell ever, only the URL opener with one address. The
+    record starts with the program's own start, which proves that the tracing works: with the
+    build's reserved web host no notice page runs the opener, and nothing else may run."""
+    started = [exec_call(line) for line in traced.log.read_text(errors="replace").splitlines()]
+    check(any(started), "strace recorded nothing, not even the program's own start")
     calls = traced.executed()
-    check(calls, "strace recorded nothing: the start notice page must have run the opener")
     for path, argv in calls:
         name = os.path.basename(path)
         check(name not in SHELLS, f"a shell was started: {path} {argv}")

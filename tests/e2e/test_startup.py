@@ -104,7 +104,7 @@ def test_only_one_of_simultaneous_starts_runs():
         wait_exit(again, EXIT_TIMEOUT)
 
 
-def test_exit_ends_the_program_and_opens_the_second_notice():
+def test_exit_ends_the_program_and_opens_no_notice_for_a_reserved_host():
     def hot_zone(desktop, program, window):
         desktop.click(*at(desktop, window, EXIT_ZONE))
 
@@ -171,6 +171,6 @@ if __name__ == "__main__":
         test_window_is_centred_with_its_caption_and_size,
         test_second_start_shows_the_notice_and_ends,
         test_only_one_of_simultaneous_starts_runs,
-        test_exit_ends_the_program_and_opens_the_second_notice,
+        test_exit_ends_the_program_and_opens_no_notice_for_a_reserved_host,
         test_odd_command_lines_reach_the_player_as_text,
     ])

@@ -7,6 +7,7 @@
 #include "platform/shell.h"
 #include "ui/list/frm_list.h"
 #include "ui/main/frm_main.h"
+#include "ui/main/notice_pages.h"
 #include "ui/menu/frm_menu.h"
 
 #include <QCoreApplication>
@@ -17,8 +18,13 @@
 // The real windows and commands with fakes for everything outside the program.
 class AppTest : public ::testing::Test {
 protected:
+    static inline const QString NoticeHost = QStringLiteral("www.tavro.net");
+
     void SetUp() override {
         Journal::get().entries.clear();
+        // A packager's real host: the notice pages open as designed. The default build's
+        // reserved host, which opens none, has tests of its own.
+        noticePages::SetHost(NoticeHost);
         auto shellFake = std::make_unique<FakeShell>();
         shell = shellFake.get();
         platform::InstallShell(std::move(shellFake));
@@ -55,6 +61,7 @@ protected:
         platform::InstallDialogs(nullptr);
         platform::InstallNotifyIconBackend(nullptr);
         platform::SetAppPath(QString());
+        noticePages::SetHost(QString());
     }
 
     QStringList journal() const { return Journal::get().entries; }

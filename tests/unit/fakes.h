@@ -41,6 +41,21 @@ public:
         Journal::get().add(QStringLiteral("player.fullScreen=%1").arg(on));
     }
     bool fullScreen() const override { return fullScreen_; }
+    int volume() const override { return volume_; }
+    void setVolume(int volume) override {
+        volume_ = volume;
+        Journal::get().add(QStringLiteral("player.volume=%1").arg(volume));
+        emit VolumeChange(volume);
+    }
+    bool hasVideo() const override { return hasVideo_; }
+    // What the real player reports as a stream goes through its states.
+    void report(int state, bool video) {
+        if (video != hasVideo_) {
+            hasVideo_ = video;
+            emit VideoChange(video);
+        }
+        emit PlayStateChange(state);
+    }
     void play() override {
         fail("play");
         ++plays;
@@ -50,6 +65,10 @@ public:
         fail("pause");
         ++pauses;
         Journal::get().add(QStringLiteral("player.pause"));
+    }
+    void stop() override {
+        fail("stop");
+        Journal::get().add(QStringLiteral("player.stop"));
     }
 
     QString failing; // the member that throws, to test how callers pass over failures
@@ -64,6 +83,8 @@ private:
     }
     QString url_;
     bool fullScreen_ = false;
+    int volume_ = 50;
+    bool hasVideo_ = false;
 };
 
 class FakeShell final : public platform::Shell {
@@ -160,6 +181,8 @@ public:
             onCall(message);
         return true;
     }
+    bool HostPresent() override { return hostPresent; }
     std::vector<Call> calls;
     std::function<void(platform::UINT)> onCall;
+    bool hostPresent = true;
 };

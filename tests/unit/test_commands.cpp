@@ -233,7 +233,7 @@ TEST_F(CommandTest, ExitUnloadsEveryWindowAndOnlyThenTheProcessEnds) {
     EXPECT_EQ(lastFormUnloaded, 1);
     EXPECT_FALSE(frmListSlot().IsLoaded()); // never loaded only to be unloaded
     EXPECT_EQ(journal().last(),
-              QStringLiteral("shell.open http://www.tavro.example/notify/trnotify2.htm"));
+              QStringLiteral("shell.open http://www.tavro.net/notify/trnotify2.htm"));
 }
 
 TEST_F(CommandTest, TheMenuTreeHasEveryItemWithItsCaptionInOrder) {

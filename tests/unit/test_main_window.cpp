@@ -7,8 +7,8 @@ namespace {
 
 using MainWindowTest = AppTest;
 
-const QString NoticePage1 = QStringLiteral("http://www.tavro.example/notify/trnotify1.htm");
-const QString NoticePage2 = QStringLiteral("http://www.tavro.example/notify/trnotify2.htm");
+const QString NoticePage1 = QStringLiteral("http://www.tavro.net/notify/trnotify1.htm");
+const QString NoticePage2 = QStringLiteral("http://www.tavro.net/notify/trnotify2.htm");
 
 TEST_F(MainWindowTest, LoadOpensTheNoticePageFirstAndAnnouncesTheLaunchLast) {
     frmMain();

@@ -13,7 +13,7 @@ namespace {
 
 using StartupTest = AppTest;
 
-const QString NoticePage1 = QStringLiteral("http://www.tavro.example/notify/trnotify1.htm");
+const QString NoticePage1 = QStringLiteral("http://www.tavro.net/notify/trnotify1.htm");
 
 TEST_F(StartupTest, ASecondInstanceShowsOnlyTheNoticeAndCreatesNothing) {
     for (const QString& command : {QString(), QStringLiteral("http://127.0.0.1/a")}) {

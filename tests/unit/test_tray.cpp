@@ -317,14 +317,13 @@ TEST_F(TrayMainWindowTest, ExitRemovesTheIconFirstThenUnloadsMenuListAndMain) {
     frmMenu().mnuExit_Click();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 
-    EXPECT_EQ(journal(),
-              (QStringList{
-                  QStringLiteral("tray.delete"),
-                  QStringLiteral("shell.open http://www.tavro.example/notify/trnotify2.htm"),
-                  QStringLiteral("gone frmMenu"),
-                  QStringLiteral("gone frmList"),
-                  QStringLiteral("gone frmMain"),
-              }));
+    EXPECT_EQ(journal(), (QStringList{
+                             QStringLiteral("tray.delete"),
+                             QStringLiteral("shell.open http://www.tavro.net/notify/trnotify2.htm"),
+                             QStringLiteral("gone frmMenu"),
+                             QStringLiteral("gone frmList"),
+                             QStringLiteral("gone frmMain"),
+                         }));
     // Every window was there when the icon went; the menu and the list were gone by the time
     // the main window's unload opened its page.
     ASSERT_EQ(loadedAt.size(), 2u);

@@ -11,6 +11,7 @@
 #include "platform/window_proc.h"
 #include "ui/common_texts.h"
 #include "ui/main/main_texts.h"
+#include "ui/main/notice_pages.h"
 #include "ui/menu/frm_menu.h"
 #include "ui/menu/menu_texts.h"
 #include "ui/skin/hot_zone.h"
@@ -122,10 +123,7 @@ void FrmMain::connectControls() {
 }
 
 void FrmMain::Form_Load() {
-    Step([this] {
-        platform::shell().ShellExecute(hWnd(), QStringLiteral("open"), texts::main::NoticePage(1),
-                                       QString(), QString(), platform::SW_SHOW);
-    });
+    Step([this] { noticePages::Open(hWnd(), 1); });
     // Centred in single precision and deliberately not clamped: on a screen smaller than the
     // window the window starts above and left of the screen's corner.
     Step([this] {
@@ -145,10 +143,7 @@ void FrmMain::Form_Load() {
 }
 
 void FrmMain::Form_Unload() {
-    Step([this] {
-        platform::shell().ShellExecute(hWnd(), QStringLiteral("open"), texts::main::NoticePage(2),
-                                       QString(), QString(), platform::SW_SHOW);
-    });
+    Step([this] { noticePages::Open(hWnd(), 2); });
 }
 
 void FrmMain::ApplyWindowRegion() {

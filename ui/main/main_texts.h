@@ -24,9 +24,4 @@ inline const QString ExitTip = QStringLiteral("关闭");
 // What a screen reader calls the player, which shows no text of its own.
 inline const QString PlayerName = QStringLiteral("播放器");
 
-inline QString NoticePage(int number) {
-    return QStringLiteral("http://") + build::WebHost +
-           QStringLiteral("/notify/trnotify%1.htm").arg(number);
-}
-
 } // namespace texts::main

@@ -42,6 +42,7 @@ public:
     void mnuPlay_Click();
     void mnuPrev_Click();
     void mnuAbout_Click();
+    void OpenAddress(const QString& answer);
 
 private:
     void mnuHome_Click();

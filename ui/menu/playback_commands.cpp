@@ -57,9 +57,16 @@ void FrmMenu::mnuPrev_Click() {
 
 // Open address stops at its first failure; a typed address never joins the channel list.
 void FrmMenu::mnuOpen_Click() {
-    platform::StopOnError([] {
-        const QString address = platform::Trim(
+    platform::StopOnError([this] {
+        OpenAddress(
             platform::dialogs().InputBox(texts::menu::OpenPrompt, texts::AppTitle, QString()));
+    });
+}
+
+// The open-address command once it has its answer; the desktop's media controls give theirs.
+void FrmMenu::OpenAddress(const QString& answer) {
+    platform::StopOnError([&] {
+        const QString address = platform::Trim(answer);
         if (address.isEmpty())
             return;
         FrmMain& main = frmMain();

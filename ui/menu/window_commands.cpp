@@ -1,5 +1,6 @@
 #include "desktop/mod_icon.h"
 #include "platform/error.h"
+#include "platform/notify_icon.h"
 #include "ui/list/frm_list.h"
 #include "ui/main/frm_main.h"
 #include "ui/menu/frm_menu.h"
@@ -7,6 +8,10 @@
 using platform::Step;
 
 void FrmMenu::mnuList_Click() {
+    // Placed before it is mapped as well: some window managers (weston's) ignore a move made
+    // after the map, and the list would not dock over the player there.
+    if (!frmListSlot().IsLoaded() || !frmList().isVisible())
+        Step([this] { MoveListForm(); });
     Step([] { frmList().Show(&frmMain()); });
     Step([this] { MoveListForm(); });
 }
@@ -24,8 +29,15 @@ void FrmMenu::mnuFull_Click() {
     Step([] { frmMain().mdpMain->setFullScreen(true); });
 }
 
+// Where the desktop has no tray, a hidden window could never be brought back: it goes to the
+// task bar instead, and the task bar, the media controls or a second start restore it.
 void FrmMenu::mnuHide_Click() {
-    Step([] { frmMain().Hide(); });
+    bool tray = true;
+    Step([&] { tray = platform::NotifyIconHostPresent(); });
+    if (tray)
+        Step([] { frmMain().Hide(); });
+    else
+        Step([] { frmMain().showMinimized(); });
     Step([] { frmList().Hide(); });
 }
 

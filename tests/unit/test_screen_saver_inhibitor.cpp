@@ -1,0 +1,106 @@
+#include "desktop/screen_saver_inhibitor.h"
+#include "fake_screen_saver.h"
+
+#include <QCoreApplication>
+#include <QDBusConnection>
+#include <QDeadlineTimer>
+#include <QProcess>
+
+#include <gtest/gtest.h>
+
+#include <optional>
+
+namespace {
+
+using desktop::Inhibition;
+
+// A private session bus for the test, ended with it.
+class PrivateBus {
+public:
+    PrivateBus() {
+        daemon_.start(QStringLiteral("dbus-daemon"),
+                      {QStringLiteral("--session"), QStringLiteral("--nofork"),
+                       QStringLiteral("--print-address=1")});
+        if (daemon_.waitForReadyRead(10000))
+            address_ = QString::fromUtf8(daemon_.readLine()).trimmed();
+    }
+    ~PrivateBus() {
+        daemon_.kill();
+        daemon_.waitForFinished(5000);
+    }
+    QString address() const { return address_; }
+
+private:
+    QProcess daemon_;
+    QString address_;
+};
+
+template <class F> bool settleUntil(F&& done, int ms = 5000) {
+    const QDeadlineTimer deadline(ms);
+    while (!done() && !deadline.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    return done();
+}
+
+class InhibitorTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (bus_.address().isEmpty())
+            GTEST_SKIP() << "no dbus-daemon to make a private bus with";
+        service_ = QDBusConnection::connectToBus(bus_.address(), QStringLiteral("saver"));
+        client_ = QDBusConnection::connectToBus(bus_.address(), QStringLiteral("program"));
+        ASSERT_TRUE(service_.registerObject(QStringLiteral("/org/freedesktop/ScreenSaver"), &saver,
+                                            QDBusConnection::ExportAllSlots));
+        ASSERT_TRUE(service_.registerService(QStringLiteral("org.freedesktop.ScreenSaver")));
+    }
+    void TearDown() override {
+        QDBusConnection::disconnectFromBus(QStringLiteral("saver"));
+        QDBusConnection::disconnectFromBus(QStringLiteral("program"));
+    }
+
+    PrivateBus bus_;
+    QDBusConnection service_{QString()};
+    QDBusConnection client_{QString()};
+    FakeScreenSaver saver;
+};
+
+TEST_F(InhibitorTest, OneInhibitionForAStreamOfPlayingAndBufferingAndOneReleaseAtTheEnd) {
+    desktop::ScreenSaverInhibitor inhibitor(client_);
+    for (Inhibition step :
+         {Inhibition::Hold, Inhibition::Keep, Inhibition::Hold, Inhibition::Keep, Inhibition::Hold})
+        inhibitor.apply(step);
+    ASSERT_TRUE(settleUntil([&] { return saver.held == 1; }));
+    inhibitor.apply(Inhibition::Release);
+    inhibitor.apply(Inhibition::Release);
+    ASSERT_TRUE(settleUntil([&] { return saver.held == 0; }));
+    settleUntil([] { return false; }, 200); // a late duplicate would show now
+    EXPECT_EQ(saver.calls, (QStringList{"Inhibit Tavro网络电视", "UnInhibit 101"}));
+}
+
+TEST_F(InhibitorTest, AReleaseWhileTheAnswerIsOnItsWayGivesBackTheCookieItBrings) {
+    saver.answerAtOnce = false;
+    desktop::ScreenSaverInhibitor inhibitor(client_);
+    inhibitor.apply(Inhibition::Hold);
+    ASSERT_TRUE(settleUntil([&] { return saver.unanswered.has_value(); }));
+    inhibitor.apply(Inhibition::Release);
+    inhibitor.apply(Inhibition::Hold);
+    inhibitor.apply(Inhibition::Release);
+    saver.answer();
+    ASSERT_TRUE(settleUntil([&] { return saver.calls.size() == 2; }));
+    settleUntil([] { return false; }, 200);
+    EXPECT_EQ(saver.calls, (QStringList{"Inhibit Tavro网络电视", "UnInhibit 101"}));
+    EXPECT_EQ(saver.mostHeld, 1);
+    EXPECT_EQ(saver.held, 0);
+}
+
+TEST_F(InhibitorTest, AtExitWhatIsHeldIsGivenBackBeforeTheConnectionGoes) {
+    desktop::ScreenSaverInhibitor inhibitor(client_);
+    inhibitor.apply(Inhibition::Hold);
+    ASSERT_TRUE(settleUntil([&] { return saver.held == 1; }));
+    // The release must be on the bus when releaseAtExit returns; the service reads it later.
+    inhibitor.releaseAtExit();
+    ASSERT_TRUE(settleUntil([&] { return saver.held == 0; }));
+    EXPECT_EQ(saver.calls.last(), QStringLiteral("UnInhibit 101"));
+}
+
+} // namespace
