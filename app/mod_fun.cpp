@@ -10,7 +10,7 @@
 #include "ui/main/frm_main.h"
 #include "ui/menu/frm_menu.h"
 
-#include <QFileInfo>
+#include <QDir>
 
 using platform::Step;
 
@@ -37,25 +37,25 @@ bool IsPlaylistFile(const QString& command) {
 // that the caption names what plays and next and previous go on from there. A file that gives no
 // rows is played as the address it is, as any other argument would be.
 void PlayPlaylist(const QString& command) {
-    frmList().ExpandFiles({QFileInfo(command).absoluteFilePath()},
-                          [command](channels::Expansion expansion) {
-                              FrmList& list = frmList();
-                              if (expansion.rows.names.isEmpty()) {
-                                  PlayAddress(command);
-                              } else {
-                                  Step([&] { list.lstName->Clear(); });
-                                  Step([&] { list.lstURL->Clear(); });
-                                  list.AppendRows(std::move(expansion.rows));
-                                  Step([&] { list.lstName->setListIndex(0); });
-                                  Step([&] {
-                                      const int first = list.FirstStationRow();
-                                      if (first > 0)
-                                          list.lstName->setListIndex(first);
-                                  });
-                                  Step([] { frmMenu().mnuPlay_Click(); });
-                              }
-                              list.ReportPlaylists(expansion.reports);
-                          });
+    const QString path = command.startsWith(u'/') ? command : QDir::currentPath() + u'/' + command;
+    frmList().ExpandFiles({path}, [command](channels::Expansion expansion) {
+        FrmList& list = frmList();
+        if (expansion.rows.names.isEmpty()) {
+            PlayAddress(command);
+        } else {
+            Step([&] { list.lstName->Clear(); });
+            Step([&] { list.lstURL->Clear(); });
+            list.AppendRows(std::move(expansion.rows));
+            Step([&] { list.lstName->setListIndex(0); });
+            Step([&] {
+                const int first = list.FirstStationRow();
+                if (first > 0)
+                    list.lstName->setListIndex(first);
+            });
+            Step([] { frmMenu().mnuPlay_Click(); });
+        }
+        list.ReportPlaylists(expansion.reports);
+    });
 }
 
 } // namespace

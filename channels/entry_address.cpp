@@ -57,11 +57,12 @@ std::optional<QString> EntryAddress(const QString& text, const QString& folder) 
     }
     if (text.contains(QLatin1StringView("://")))
         return std::nullopt; // something that wants to be an address and is not one
-    if (QDir::isAbsolutePath(text))
+    // Qt reads a leading colon as its own resources: paths are joined and tested by hand.
+    if (text.startsWith(u'/'))
         return QDir::cleanPath(text);
     if (folder.isEmpty())
         return std::nullopt;
-    return QDir::cleanPath(QDir(folder).filePath(text));
+    return QDir::cleanPath(folder + u'/' + text);
 }
 
 } // namespace channels

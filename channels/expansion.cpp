@@ -36,7 +36,7 @@ Expansion ExpandPaths(const QStringList& paths, const QString& categoryMark,
 QString ChannelFolder() {
     QString config = qEnvironmentVariable("XDG_CONFIG_HOME");
     // The base directory specification ignores a relative value.
-    if (config.isEmpty() || !QDir::isAbsolutePath(config))
+    if (!config.startsWith(u'/'))
         config = QDir::homePath() + QLatin1String("/.config");
     return config + QLatin1String("/vevedovodo/channels");
 }
@@ -51,7 +51,7 @@ QStringList FolderPlaylists(const QString& folder) {
     QStringList paths;
     paths.reserve(names.size());
     for (const QString& name : names)
-        paths.append(dir.filePath(name));
+        paths.append(folder + u'/' + name); // a name may start with Qt's resource colon
     return paths;
 }
 

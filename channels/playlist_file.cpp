@@ -1,7 +1,6 @@
 #include "channels/playlist.h"
 
 #include <QFile>
-#include <QFileInfo>
 
 #include <cerrno>
 #include <fcntl.h>
@@ -86,7 +85,11 @@ Playlist ReadPlaylist(const QString& path, const std::atomic_bool* cancel) {
         refused.problem = problem;
         return refused;
     }
-    return ParsePlaylist(bytes, QFileInfo(path).absolutePath(), cancel);
+    const qsizetype slash = path.lastIndexOf(u'/');
+    const QString folder = slash < 0    ? QString()
+                           : slash == 0 ? QStringLiteral("/")
+                                        : path.first(slash);
+    return ParsePlaylist(bytes, folder, cancel);
 }
 
 } // namespace channels
