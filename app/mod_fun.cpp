@@ -1,6 +1,7 @@
 #include "app/mod_fun.h"
 
 #include "channels/playlist.h"
+#include "channels/prefetch.h"
 
 #include "platform/components.h"
 #include "platform/dialogs.h"
@@ -29,6 +30,11 @@ void PlayAddress(const QString& command) {
     Step([] { frmMenu().mnuPlay_Click(); });
 }
 
+// Joined by hand: Qt would take a leading colon for its own resources.
+QString AbsolutePath(const QString& path) {
+    return path.startsWith(u'/') ? path : QDir::currentPath() + u'/' + path;
+}
+
 bool IsPlaylistFile(const QString& command) {
     return channels::IsPlaylistPath(command) && !command.contains(QLatin1String("://"));
 }
@@ -37,8 +43,7 @@ bool IsPlaylistFile(const QString& command) {
 // that the caption names what plays and next and previous go on from there. A file that gives no
 // rows is played as the address it is, as any other argument would be.
 void PlayPlaylist(const QString& command) {
-    const QString path = command.startsWith(u'/') ? command : QDir::currentPath() + u'/' + command;
-    frmList().ExpandFiles({path}, [command](channels::Expansion expansion) {
+    frmList().ExpandFiles({AbsolutePath(command)}, [command](channels::Expansion expansion) {
         FrmList& list = frmList();
         if (expansion.rows.names.isEmpty()) {
             PlayAddress(command);
@@ -74,8 +79,12 @@ void Main(bool previousInstance, const QString& command) {
         Step([] { frmMain().Show(); });
         return;
     }
+    // A playlist is read while the windows are made.
+    const bool playlist = IsPlaylistFile(command);
+    if (playlist)
+        Step([&] { channels::Prefetch(AbsolutePath(command)); });
     Step([] { frmMain().Show(); });
-    if (IsPlaylistFile(command)) {
+    if (playlist) {
         Step([&] { PlayPlaylist(command); });
         return;
     }

@@ -1,5 +1,7 @@
 #include "channels/expansion.h"
 
+#include "channels/prefetch.h"
+
 #include <QDir>
 
 #include <algorithm>
@@ -20,7 +22,8 @@ Expansion ExpandPaths(const QStringList& paths, const QString& categoryMark,
             addFile(path);
             continue;
         }
-        Playlist playlist = ReadPlaylist(path, cancel);
+        std::optional<Playlist> early = TakePrefetched(path);
+        Playlist playlist = early ? std::move(*early) : ReadPlaylist(path, cancel);
         if (playlist.isStream) {
             addFile(path);
             continue;

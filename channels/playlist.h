@@ -31,8 +31,6 @@ struct Channel {
     QString title;
     QString address;
     QString group; // empty: no group
-    QString tvgId;
-    QString tvgLogo;
 };
 
 struct SkippedEntry {

@@ -43,60 +43,86 @@ bool StartsWith(QByteArrayView line, const char* tag) {
     return line.startsWith(QByteArrayView(tag));
 }
 
+// What an entry's tags say, as views into the file's bytes: only what is kept is decoded, once.
+// The tags' syntax is ASCII, and no byte of a multi-byte UTF-8 or GB18030 character is a blank,
+// a comma, a quote or an equals sign, so the bytes can be taken apart before they are decoded.
 struct Attributes {
-    QString group;
-    QString tvgName;
-    QString tvgId;
-    QString tvgLogo;
+    QByteArrayView group;
+    QByteArrayView tvgName;
 };
 
+bool Blank(char c) {
+    return c == ' ' || c == '\t';
+}
+
 // `#EXTINF:<duration> key="value" key=value ...,<title>`. Quoted values may hold blanks and
-// commas; the title is everything after the first comma outside quotes.
-void ParseExtInf(QStringView text, Attributes& attributes, QString& title) {
+// commas; the title is everything after the first comma outside quotes. Other attributes
+// (tvg-id, tvg-logo and the rest) are passed over: nothing here shows them.
+void ParseExtInf(QByteArrayView text, Attributes& attributes, QByteArrayView& title) {
     qsizetype at = 0;
     const qsizetype size = text.size();
-    while (at < size && text[at] != u' ' && text[at] != u'\t' && text[at] != u',')
+    while (at < size && !Blank(text[at]) && text[at] != ',')
         ++at; // the duration
     while (at < size) {
-        const QChar c = text[at];
-        if (c == u',') {
-            title = text.sliced(at + 1).trimmed().toString();
+        const char c = text[at];
+        if (c == ',') {
+            title = text.sliced(at + 1).trimmed();
             return;
         }
-        if (c == u' ' || c == u'\t') {
+        if (Blank(c)) {
             ++at;
             continue;
         }
         const qsizetype keyStart = at;
-        while (at < size && text[at] != u'=' && text[at] != u' ' && text[at] != u'\t' &&
-               text[at] != u',')
+        while (at < size && text[at] != '=' && !Blank(text[at]) && text[at] != ',')
             ++at;
-        const QStringView key = text.sliced(keyStart, at - keyStart);
-        if (at >= size || text[at] != u'=')
+        const QByteArrayView key = text.sliced(keyStart, at - keyStart);
+        if (at >= size || text[at] != '=')
             continue; // a word without a value
         ++at;
-        QStringView value;
-        if (at < size && text[at] == u'"') {
-            const qsizetype close = text.indexOf(u'"', at + 1);
+        QByteArrayView value;
+        if (at < size && text[at] == '"') {
+            const qsizetype close = text.indexOf('"', at + 1);
             const qsizetype end = close < 0 ? size : close;
             value = text.sliced(at + 1, end - at - 1);
             at = close < 0 ? size : close + 1;
         } else {
             const qsizetype valueStart = at;
-            while (at < size && text[at] != u' ' && text[at] != u'\t' && text[at] != u',')
+            while (at < size && !Blank(text[at]) && text[at] != ',')
                 ++at;
             value = text.sliced(valueStart, at - valueStart);
         }
-        if (key.compare(u"group-title", Qt::CaseInsensitive) == 0)
-            attributes.group = value.trimmed().toString();
-        else if (key.compare(u"tvg-name", Qt::CaseInsensitive) == 0)
-            attributes.tvgName = value.trimmed().toString();
-        else if (key.compare(u"tvg-id", Qt::CaseInsensitive) == 0)
-            attributes.tvgId = value.trimmed().toString();
-        else if (key.compare(u"tvg-logo", Qt::CaseInsensitive) == 0)
-            attributes.tvgLogo = value.trimmed().toString();
+        if (key.compare("group-title", Qt::CaseInsensitive) == 0)
+            attributes.group = value.trimmed();
+        else if (key.compare("tvg-name", Qt::CaseInsensitive) == 0)
+            attributes.tvgName = value.trimmed();
     }
 }
+
+// Every channel of a group shares one copy of its name, decoded once; neighbours in a file
+// mostly share their group, so the last one is kept at hand.
+class GroupNames {
+public:
+    explicit GroupNames(const LineText& decode) : decode_(decode) {}
+    QString operator()(QByteArrayView bytes) {
+        if (bytes.isEmpty())
+            return QString();
+        if (!last_.isNull() && bytes == QByteArrayView(lastBytes_))
+            return last_;
+        lastBytes_ = bytes.toByteArray();
+        auto found = names_.constFind(lastBytes_);
+        if (found == names_.constEnd())
+            found = names_.insert(lastBytes_, decode_(bytes).trimmed());
+        last_ = *found;
+        return last_;
+    }
+
+private:
+    const LineText& decode_;
+    QHash<QByteArray, QString> names_;
+    QByteArray lastBytes_;
+    QString last_;
+};
 
 } // namespace
 
@@ -112,17 +138,16 @@ Playlist ParsePlaylist(QByteArrayView bytes, const QString& folder,
     bool described = false;
     bool dropEntry = false;
     Attributes attributes;
-    QString title;
-    QString extGroup;
-    // Every channel of one group shares one copy of its name.
-    QHash<QString, QString> groupNames;
+    QByteArrayView title;
+    QByteArrayView extGroup;
+    GroupNames groupNames(decode);
 
     auto reset = [&] {
         described = false;
         dropEntry = false;
         attributes = Attributes();
-        title.clear();
-        extGroup.clear();
+        title = {};
+        extGroup = {};
     };
 
     Lines lines(bytes);
@@ -136,12 +161,8 @@ Playlist ParsePlaylist(QByteArrayView bytes, const QString& folder,
         if (line.size() > MaxLineBytes) {
             // An entry's tag or address that is too long loses the whole entry, not just the line.
             playlist.skipped.append({lines.number(), Problem::LineTooLong});
-            if (line.startsWith('#')) {
-                reset();
-                dropEntry = StartsWith(line, "#EXTINF:");
-            } else {
-                reset();
-            }
+            reset();
+            dropEntry = StartsWith(line, "#EXTINF:");
             continue;
         }
         const QByteArrayView trimmed = line.trimmed();
@@ -155,13 +176,13 @@ Playlist ParsePlaylist(QByteArrayView bytes, const QString& folder,
             }
             if (StartsWith(trimmed, "#EXTINF:")) {
                 // A group named just before the entry's own tag still belongs to it.
-                QString group = std::move(extGroup);
+                const QByteArrayView group = extGroup;
                 reset();
-                extGroup = std::move(group);
+                extGroup = group;
                 described = true;
-                ParseExtInf(decode(trimmed.sliced(8)), attributes, title);
+                ParseExtInf(trimmed.sliced(8), attributes, title);
             } else if (StartsWith(trimmed, "#EXTGRP:")) {
-                extGroup = decode(trimmed.sliced(8)).trimmed();
+                extGroup = trimmed.sliced(8).trimmed();
             }
             continue;
         }
@@ -177,16 +198,11 @@ Playlist ParsePlaylist(QByteArrayView bytes, const QString& folder,
         }
         Channel channel;
         channel.address = std::move(*address);
-        if (described) {
-            channel.title = title.isEmpty() ? attributes.tvgName : title;
-            channel.tvgId = attributes.tvgId;
-            channel.tvgLogo = attributes.tvgLogo;
-        }
+        if (described)
+            channel.title = decode(title.isEmpty() ? attributes.tvgName : title).trimmed();
         if (channel.title.isEmpty())
             channel.title = channel.address;
-        const QString& group = attributes.group.isEmpty() ? extGroup : attributes.group;
-        if (!group.isEmpty())
-            channel.group = *groupNames.insert(group, groupNames.value(group, group));
+        channel.group = groupNames(attributes.group.isEmpty() ? extGroup : attributes.group);
         playlist.channels.append(std::move(channel));
         reset();
     }

@@ -83,8 +83,8 @@ void ListBox::setListIndex(int index) {
 }
 
 bool ListBox::Matches(int row, const QString& typed) const {
-    const QString& text = rows_.text(row);
-    const QStringView name = SearchName ? SearchName(text) : QStringView(text);
+    const QStringView text = rows_.view(row);
+    const QStringView name = SearchName ? SearchName(text) : text;
     return name.startsWith(typed, Qt::CaseInsensitive);
 }
 

@@ -14,7 +14,7 @@ QVariant ListRows::data(const QModelIndex& index, int role) const {
     if (!index.isValid() || index.row() >= count())
         return {};
     if (role == Qt::DisplayRole || role == Qt::AccessibleTextRole)
-        return rows_[index.row()];
+        return text(index.row());
     return {};
 }
 
@@ -22,31 +22,50 @@ Qt::ItemFlags ListRows::flags(const QModelIndex& index) const {
     return index.isValid() ? Qt::ItemIsSelectable | Qt::ItemIsEnabled : Qt::NoItemFlags;
 }
 
-void ListRows::append(const QString& text) {
-    if (count() == std::numeric_limits<int>::max())
+QStringView ListRows::view(int row) const {
+    const qsizetype start = row == 0 ? 0 : ends_[std::size_t(row) - 1];
+    return QStringView(text_).sliced(start, ends_[std::size_t(row)] - start);
+}
+
+// A list box numbers its rows with an int.
+void ListRows::check(qsizetype more, qsizetype characters) const {
+    if (more > std::numeric_limits<int>::max() - qsizetype(ends_.size()) ||
+        characters > std::numeric_limits<qsizetype>::max() / 4 - text_.size())
         throw Error(QStringLiteral("内存不足"));
+}
+
+void ListRows::append(const QString& text) {
+    check(1, text.size());
     beginInsertRows(QModelIndex(), count(), count());
-    rows_.append(text);
+    text_.append(text);
+    ends_.push_back(text_.size());
     endInsertRows();
 }
 
 void ListRows::append(QStringList&& texts) {
     if (texts.isEmpty())
         return;
-    if (texts.size() > std::numeric_limits<int>::max() - rows_.size())
-        throw Error(QStringLiteral("内存不足"));
+    qsizetype characters = 0;
+    for (const QString& text : texts)
+        characters += text.size();
+    check(texts.size(), characters);
     const int first = count();
     beginInsertRows(QModelIndex(), first, first + static_cast<int>(texts.size()) - 1);
-    if (rows_.isEmpty())
-        rows_ = std::move(texts);
-    else
-        rows_.append(std::move(texts));
+    text_.reserve(text_.size() + characters);
+    ends_.reserve(ends_.size() + std::size_t(texts.size()));
+    for (const QString& text : texts) {
+        text_.append(text);
+        ends_.push_back(text_.size());
+    }
+    texts.clear();
     endInsertRows();
 }
 
 void ListRows::clear() {
     beginResetModel();
-    rows_.clear();
+    // Swapped out rather than cleared, so that the memory of a long list goes with it.
+    QString().swap(text_);
+    std::vector<qsizetype>().swap(ends_);
     endResetModel();
 }
 

@@ -3,9 +3,13 @@
 #include <QAbstractListModel>
 #include <QStringList>
 
+#include <vector>
+
 namespace platform {
 
-// The rows of a list box: plain texts, appended at the end or removed all at once.
+// The rows of a list box: plain texts, appended at the end or removed all at once. They are kept
+// end to end in one text rather than as a string each: a list of 200,000 channels then costs
+// its characters and one number a row, not an allocation a row.
 class ListRows : public QAbstractListModel {
     Q_OBJECT
 public:
@@ -15,15 +19,19 @@ public:
     QVariant data(const QModelIndex& index, int role) const override;
     Qt::ItemFlags flags(const QModelIndex& index) const override;
 
-    const QString& text(int row) const { return rows_[row]; }
-    int count() const { return static_cast<int>(rows_.size()); }
+    QStringView view(int row) const;
+    QString text(int row) const { return view(row).toString(); }
+    int count() const { return static_cast<int>(ends_.size()); }
     void append(const QString& text);
     // Many rows in one change, which the view lays out once.
     void append(QStringList&& texts);
     void clear();
 
 private:
-    QStringList rows_;
+    void check(qsizetype more, qsizetype characters) const;
+
+    QString text_;
+    std::vector<qsizetype> ends_; // where each row ends in text_
 };
 
 } // namespace platform

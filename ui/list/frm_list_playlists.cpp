@@ -1,6 +1,7 @@
 #include "channels/playlist_loader.h"
 #include "platform/dialogs.h"
 #include "platform/error.h"
+#include "platform/memory.h"
 #include "ui/common_texts.h"
 #include "ui/list/frm_list.h"
 #include "ui/list/list_texts.h"
@@ -13,6 +14,9 @@
 using platform::Step;
 
 namespace {
+
+// Rows from which the memory that reading them took is handed back at once.
+constexpr qsizetype LargeList = 10000;
 
 QString ReasonText(channels::Problem problem) {
     namespace t = texts::list;
@@ -65,7 +69,10 @@ void FrmList::ExpandFiles(const QStringList& paths, RowsHandler use) {
         loader_ = std::make_unique<channels::PlaylistLoader>();
     loader_->Expand(paths, CategoryMark, StationIndent,
                     [use = std::move(use)](channels::Expansion expansion) {
+                        const bool large = expansion.rows.names.size() >= LargeList;
                         platform::Dispatch([&] { use(std::move(expansion)); });
+                        if (large)
+                            platform::ReturnFreedMemory();
                     });
 }
 
