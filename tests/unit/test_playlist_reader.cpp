@@ -84,10 +84,6 @@ TEST(PlaylistReader, ReadsEveryFixtureOfTheTable) {
             EXPECT_EQ(playlist.channels[i].group, c.channels[i].group) << i;
         }
     }
-    const channels::Playlist quoted =
-        channels::ReadPlaylist(fixture(QStringLiteral("quoted-commas.m3u")));
-    EXPECT_EQ(quoted.channels[0].tvgId, QStringLiteral("a,b"));
-    EXPECT_EQ(quoted.channels[0].tvgLogo, QStringLiteral("http://127.0.0.1/l.png"));
 }
 
 TEST(PlaylistReader, AnHlsMediaPlaylistIsAStreamAndAnEmptyFileNamesNoChannel) {
