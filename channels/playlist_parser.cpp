@@ -4,11 +4,16 @@
 
 #include <QHash>
 
+#include <system_error>
+#include <thread>
+
 namespace channels {
 
 namespace {
 
 constexpr QByteArrayView Utf8Bom("\xEF\xBB\xBF");
+// From this size on a file is read in two halves at once.
+constexpr qsizetype ParallelBytes = qsizetype(4) << 20;
 
 // One line at a time, ending at LF, CRLF or CR. Neither UTF-8 nor GB18030 uses those bytes inside
 // a character, so the bytes can be split before they are decoded.
@@ -33,6 +38,7 @@ public:
         return true;
     }
     qsizetype number() const { return number_; }
+    qsizetype rest() const { return rest_.size(); }
 
 private:
     QByteArrayView rest_;
@@ -124,15 +130,11 @@ private:
     QString last_;
 };
 
-} // namespace
-
-Playlist ParsePlaylist(QByteArrayView bytes, const QString& folder,
-                       const std::atomic_bool* cancel) {
+// The entries of some whole lines of a playlist; `lineCount` tells how many lines they were.
+Playlist ParseLines(QByteArrayView bytes, LineText::Encoding encoding, const QString& folder,
+                    const std::atomic_bool* cancel, qsizetype& lineCount) {
     Playlist playlist;
-    const bool bom = bytes.startsWith(Utf8Bom);
-    if (bom)
-        bytes = bytes.sliced(Utf8Bom.size());
-    const LineText decode(bom || bytes.isValidUtf8() ? LineText::Utf8 : LineText::Gb18030);
+    const LineText decode(encoding);
 
     // What the tags before an address said about it.
     bool described = false;
@@ -205,6 +207,68 @@ Playlist ParsePlaylist(QByteArrayView bytes, const QString& folder,
         channel.group = groupNames(attributes.group.isEmpty() ? extGroup : attributes.group);
         playlist.channels.append(std::move(channel));
         reset();
+    }
+    lineCount = lines.number();
+    return playlist;
+}
+
+// Where a long file can be cut in two for two threads: at the start of a line that follows an
+// address, where an entry has just ended and no tag before it carries over. The whole length
+// when there is no such place after the middle.
+qsizetype SplitPoint(QByteArrayView bytes) {
+    Lines lines(bytes.sliced(bytes.size() / 2));
+    QByteArrayView line;
+    lines.next(line); // most likely the middle of a line
+    while (lines.next(line)) {
+        const QByteArrayView trimmed = line.trimmed();
+        if (!trimmed.isEmpty() && !trimmed.startsWith('#') && line.size() <= MaxLineBytes)
+            return bytes.size() - lines.rest();
+    }
+    return bytes.size();
+}
+
+} // namespace
+
+Playlist ParsePlaylist(QByteArrayView bytes, const QString& folder,
+                       const std::atomic_bool* cancel) {
+    const bool bom = bytes.startsWith(Utf8Bom);
+    if (bom)
+        bytes = bytes.sliced(Utf8Bom.size());
+    const LineText::Encoding encoding =
+        bom || bytes.isValidUtf8() ? LineText::Utf8 : LineText::Gb18030;
+
+    // A long list is read by two threads, one half each, which the machine's two cores run side
+    // by side; the halves are joined as if read in one pass.
+    const qsizetype split = bytes.size() >= ParallelBytes ? SplitPoint(bytes) : bytes.size();
+    Playlist playlist;
+    Playlist second;
+    qsizetype firstLines = 0;
+    qsizetype secondLines = 0;
+    bool parallel = false;
+    std::thread other;
+    if (split < bytes.size()) {
+        try {
+            other = std::thread([&] {
+                second = ParseLines(bytes.sliced(split), encoding, folder, cancel, secondLines);
+            });
+            parallel = true;
+        } catch (const std::system_error&) {
+        }
+    }
+    playlist =
+        ParseLines(parallel ? bytes.first(split) : bytes, encoding, folder, cancel, firstLines);
+    if (parallel) {
+        other.join();
+        if (second.problem != Problem::None || second.isStream)
+            return second;
+    }
+    if (playlist.problem != Problem::None || playlist.isStream)
+        return playlist;
+    if (parallel) {
+        for (SkippedEntry& skipped : second.skipped)
+            skipped.line += firstLines;
+        playlist.skipped.append(std::move(second.skipped));
+        playlist.channels.append(std::move(second.channels));
     }
     if (playlist.channels.isEmpty())
         playlist.problem = Problem::NoChannels;

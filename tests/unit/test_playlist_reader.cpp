@@ -130,6 +130,36 @@ TEST(PlaylistReader, AnOversizedLineCostsOnlyItsOwnEntry) {
     EXPECT_EQ(channels::ParsePlaylist(limit, QString()).channels.size(), 1);
 }
 
+// A long file is read in two halves at once: the result must be the one-pass result, in order,
+// with the line numbers of the whole file, whatever the line ends.
+TEST(PlaylistReader, ALongFileReadsAsIfInOnePass) {
+    for (const QByteArray& end : {QByteArray("\n"), QByteArray("\r\n"), QByteArray("\r")}) {
+        QByteArray text = "#EXTM3U" + end;
+        const int count = 50000;
+        for (int i = 0; i < count; ++i) {
+            text += "#EXTINF:-1 tvg-logo=\"http://127.0.0.1/logo.png\" group-title=\"G" +
+                    QByteArray::number(i % 3) + "\",T" + QByteArray::number(i) + end;
+            if (i % 1000 == 999)
+                text += "#EXTGRP:ignored" + end;
+            text +=
+                (i == 40000 ? QByteArray("fd://0") : "http://127.0.0.1/" + QByteArray::number(i)) +
+                end;
+        }
+        ASSERT_GT(text.size(), 4 << 20);
+        const channels::Playlist playlist = channels::ParsePlaylist(text, QString());
+        ASSERT_EQ(playlist.problem, Problem::None);
+        ASSERT_EQ(playlist.channels.size(), count - 1);
+        ASSERT_EQ(playlist.skipped.size(), 1);
+        EXPECT_EQ(playlist.skipped[0].line, 2 + 2 * 40000 + 40 + 1);
+        for (int i : {0, 1, 24999, 25000, 25001, 39999, 40001, count - 1}) {
+            const channels::Channel& channel = playlist.channels[i > 40000 ? i - 1 : i];
+            EXPECT_EQ(channel.title, QStringLiteral("T%1").arg(i)) << i;
+            EXPECT_EQ(channel.address, QStringLiteral("http://127.0.0.1/%1").arg(i)) << i;
+            EXPECT_EQ(channel.group, QStringLiteral("G%1").arg(i % 3)) << i;
+        }
+    }
+}
+
 struct BadFileTest : ::testing::Test {
     QTemporaryDir dir;
     QString path(const char* name) const { return dir.filePath(QString::fromUtf8(name)); }
