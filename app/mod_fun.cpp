@@ -1,5 +1,8 @@
 #include "app/mod_fun.h"
 
+#include "channels/playlist.h"
+#include "channels/prefetch.h"
+
 #include "platform/components.h"
 #include "platform/dialogs.h"
 #include "platform/error.h"
@@ -8,9 +11,59 @@
 #include "ui/main/frm_main.h"
 #include "ui/menu/frm_menu.h"
 
+#include <QDir>
+
 using platform::Step;
 
 namespace modFun {
+
+namespace {
+
+// The address becomes the channel list's only row, and plays.
+void PlayAddress(const QString& command) {
+    // Touching the list loads it (and its catalogue) first; the address then replaces it all.
+    Step([] { frmList().lstName->Clear(); });
+    Step([] { frmList().lstURL->Clear(); });
+    Step([&] { frmList().lstName->AddItem(command); });
+    Step([&] { frmList().lstURL->AddItem(command); });
+    Step([] { frmList().lstName->setListIndex(0); });
+    Step([] { frmMenu().mnuPlay_Click(); });
+}
+
+// Joined by hand: Qt would take a leading colon for its own resources.
+QString AbsolutePath(const QString& path) {
+    return path.startsWith(u'/') ? path : QDir::currentPath() + u'/' + path;
+}
+
+bool IsPlaylistFile(const QString& command) {
+    return channels::IsPlaylistPath(command) && !command.contains(QLatin1String("://"));
+}
+
+// A playlist file becomes the channel list, and its first station plays; it is selected, so
+// that the caption names what plays and next and previous go on from there. A file that gives no
+// rows is played as the address it is, as any other argument would be.
+void PlayPlaylist(const QString& command) {
+    frmList().ExpandFiles({AbsolutePath(command)}, [command](channels::Expansion expansion) {
+        FrmList& list = frmList();
+        if (expansion.rows.names.isEmpty()) {
+            PlayAddress(command);
+        } else {
+            Step([&] { list.lstName->Clear(); });
+            Step([&] { list.lstURL->Clear(); });
+            list.AppendRows(std::move(expansion.rows));
+            Step([&] { list.lstName->setListIndex(0); });
+            Step([&] {
+                const int first = list.FirstStationRow();
+                if (first > 0)
+                    list.lstName->setListIndex(first);
+            });
+            Step([] { frmMenu().mnuPlay_Click(); });
+        }
+        list.ReportPlaylists(expansion.reports);
+    });
+}
+
+} // namespace
 
 const QString InstanceNotice = QStringLiteral("该软件已经运行。请注意屏幕右下角的图标。");
 
@@ -26,14 +79,16 @@ void Main(bool previousInstance, const QString& command) {
         Step([] { frmMain().Show(); });
         return;
     }
+    // A playlist is read while the windows are made.
+    const bool playlist = IsPlaylistFile(command);
+    if (playlist)
+        Step([&] { channels::Prefetch(AbsolutePath(command)); });
     Step([] { frmMain().Show(); });
-    // Touching the list loads it (and its catalogue) first; the address then replaces it all.
-    Step([] { frmList().lstName->Clear(); });
-    Step([] { frmList().lstURL->Clear(); });
-    Step([&] { frmList().lstName->AddItem(command); });
-    Step([&] { frmList().lstURL->AddItem(command); });
-    Step([] { frmList().lstName->setListIndex(0); });
-    Step([] { frmMenu().mnuPlay_Click(); });
+    if (playlist) {
+        Step([&] { PlayPlaylist(command); });
+        return;
+    }
+    PlayAddress(command);
 }
 
 void NotifyLaunch() {

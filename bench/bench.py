@@ -26,6 +26,7 @@ os.environ["VEVEDOVODO_BUILD_DIR"] = str(BUILD)
 sys.path.insert(0, str(TOP / "tests" / "e2e"))
 
 import harness  # noqa: E402
+import program_ui  # noqa: E402
 import streams  # noqa: E402
 
 PROGRAM = BUILD / "vevedovodo"
@@ -51,6 +52,10 @@ BAR_HEIGHT = 24
 VIDEO = (PLAYER[0], PLAYER[1], PLAYER[2], PLAYER[3] - BAR_HEIGHT)
 STATUS = (PLAYER[0] + 50, PLAYER[1] + PLAYER[3] - BAR_HEIGHT + 3, 200, BAR_HEIGHT - 6)
 MENU_ZONE = (116, 369)
+CAPTION = (190, 371)
+# Inside the list window: where a click selects a row, and the list's own area (x, y, w, h).
+LIST_ROWS = (150, 120)
+LIST_AREA = (8, 16, 399, 256)
 # Both players draw the video the same way: OpenGL on Mesa's llvmpipe, software decoding, into a
 # picture of the same size.
 MPV_VIDEO = ["--vo=gpu", "--gpu-context=x11egl", "--hwdec=no",
@@ -323,6 +328,106 @@ def probe_time(probe, what, timeout):
     return float(when)
 
 
+
+# -- a long channel list ----------------------------------------------------------------------
+
+PLAYLIST_ENTRIES = 200_000
+PLAYLIST_GROUPS = 2_000
+KEY_PRESSES = int(os.environ.get("BENCH_KEYS", "100"))
+
+
+class FirstContact:
+    """A loopback port that notes when each connection arrives and never answers it. The long
+    list's first station points here: the program hands the player that address only once every
+    row is in the list, so the first contact marks the list as complete, and nothing then plays
+    to blur the memory figure."""
+
+    def __enter__(self):
+        self.listener = socket.socket(socket.AF_INET, socket.SOCK_STREAM)
+        self.listener.bind(("127.0.0.1", 0))
+        self.listener.listen(64)
+        self.listener.settimeout(0.2)
+        self.port = self.listener.getsockname()[1]
+        self.times = []
+        self.held = []
+        self.stopping = threading.Event()
+        self.thread = threading.Thread(target=self._accept, daemon=True)
+        self.thread.start()
+        return self
+
+    def _accept(self):
+        deadline = time.monotonic() + 3600
+        while not self.stopping.is_set() and time.monotonic() < deadline:
+            try:
+                connection, _ = self.listener.accept()
+            except OSError:
+                continue
+            self.times.append(time.monotonic())
+            self.held.append(connection)
+
+    def wait_after(self, since, timeout=30):
+        """The first contact noted after mark `since` (a count of contacts)."""
+        harness.wait_for(lambda: len(self.times) > since, timeout, interval=0.002,
+                         what="the first station to be asked for")
+        return self.times[since]
+
+    def release(self):
+        held, self.held = self.held, []
+        for connection in held:
+            connection.close()
+
+    def __exit__(self, *exc):
+        self.stopping.set()
+        self.thread.join(2)
+        self.release()
+        self.listener.close()
+        return False
+
+
+def write_long_playlist(path, first_address):
+    """200,000 entries in 2,000 groups of 100, about 30 MB, as IPTV providers write them."""
+    lines = ["#EXTM3U"]
+    per_group = PLAYLIST_ENTRIES // PLAYLIST_GROUPS
+    for i in range(PLAYLIST_ENTRIES):
+        group = i // per_group
+        address = first_address if i == 0 else f"http://127.0.0.1:9/live/{group}/{i}.ts"
+        lines.append(f'#EXTINF:-1 tvg-id="ch{i}.tv" tvg-name="Channel {i}" '
+                     f'tvg-logo="http://127.0.0.1:9/logo/{i}.png" group-title="Group {group}",'
+                     f"Channel {i} HD")
+        lines.append(address)
+    path.write_text("\n".join(lines) + "\n")
+    return path
+
+
+def mpv_playlist_count(socket_path, timeout=30):
+    """playlist-count over mpv's IPC socket, asked again until it answers."""
+    deadline = time.monotonic() + timeout
+    while time.monotonic() < deadline:
+        try:
+            with socket.socket(socket.AF_UNIX, socket.SOCK_STREAM) as client:
+                client.settimeout(2)
+                client.connect(str(socket_path))
+                client.sendall(b'{"command": ["get_property", "playlist-count"]}\n')
+                reply = b""
+                while not reply.endswith(b"\n"):
+                    chunk = client.recv(4096)
+                    if not chunk:
+                        break
+                    reply += chunk
+                for line in reply.splitlines():
+                    answer = json.loads(line)
+                    if "data" in answer:
+                        return answer["data"]
+        except (OSError, ValueError):
+            pass
+        time.sleep(0.005)
+    raise TimeoutError("mpv's IPC socket never answered")
+
+
+def percentile(values, share):
+    ordered = sorted(values)
+    return ordered[max(0, int(-(-share * len(ordered) // 1)) - 1)]
+
 # -- the programs ----------------------------------------------------------------------------
 
 class Bench:
@@ -391,6 +496,145 @@ class Bench:
         self.record("start to window mapped (VLC)", starts["ours"], "s", starts["vlc"],
                     "≤ 0.5 × VLC")
         self.record("memory idle after start", idle["ours"], "MB", idle["mpv"], "≤ mpv + 30 MB")
+
+    def long_playlist(self):
+        log(f"a {PLAYLIST_ENTRIES:,}-entry playlist on the command line until all rows are in")
+        folder = BUILD / "bench-clips"
+        times = {"ours": [], "mpv": [], "one entry": []}
+        memory = {"ours": [], "idle": [], "mpv": []}
+        with FirstContact() as contact:
+            playlist = write_long_playlist(folder / "channels-200000.m3u",
+                                           f"http://127.0.0.1:{contact.port}/first.ts")
+            log(f"  {playlist.stat().st_size / 1e6:.1f} MB")
+            # The same path with a list of one entry: what the program's start and the engine's
+            # first contact cost whatever the list, so that the list's own share can be read.
+            single = folder / "channels-1.m3u"
+            single.write_text(f"#EXTINF:-1,One\nhttp://127.0.0.1:{contact.port}/first.ts\n")
+            for round_ in range(RUNS + 1):
+                mark = len(contact.times)
+                run = self.ours(str(single))
+                try:
+                    run.wait("mapped")
+                    one = contact.wait_after(mark) - run.notes["start"]
+                finally:
+                    run.end()
+                    contact.release()
+                # Ours: from the exec until the list's first station is asked for.
+                mark = len(contact.times)
+                run = self.ours(str(playlist))
+                try:
+                    run.wait("mapped")
+                    loaded = contact.wait_after(mark) - run.notes["start"]
+                    time.sleep(1.0)
+                    rss = mb(status_kb(run.pid, "VmRSS"))
+                finally:
+                    run.end()
+                    contact.release()
+                idle = self.ours()
+                try:
+                    idle.wait("mapped")
+                    time.sleep(1.5)
+                    idle_rss = mb(status_kb(idle.pid, "VmRSS"))
+                finally:
+                    idle.end()
+                # mpv: from the exec until playlist-count reads every entry.
+                socket_path = self.desktop.scratch / "mpv-ipc"
+                socket_path.unlink(missing_ok=True)
+                started = time.monotonic()
+                mpv = subprocess.Popen(
+                    ["mpv", "--idle=yes", "--pause", "--vo=null", "--ao=null",
+                     f"--playlist={playlist}", f"--input-ipc-server={socket_path}"],
+                    env=self.desktop.env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
+                    start_new_session=True)
+                try:
+                    while mpv_playlist_count(socket_path) != PLAYLIST_ENTRIES:
+                        pass
+                    mpv_loaded = time.monotonic() - started
+                    time.sleep(1.0)
+                    mpv_rss = mb(status_kb(mpv.pid, "VmRSS"))
+                finally:
+                    stop(mpv)
+                    contact.release()
+                if round_ == 0:
+                    continue  # the first round fills the file cache
+                times["ours"].append(loaded)
+                times["mpv"].append(mpv_loaded)
+                times["one entry"].append(one)
+                memory["ours"].append(rss)
+                memory["idle"].append(idle_rss)
+                memory["mpv"].append(mpv_rss)
+        self.record("long playlist to all rows", times["ours"], "s", times["mpv"],
+                    "≤ 1.0 × mpv")
+        self.figures["long playlist memory"] = memory
+        self.figures["one-entry playlist"] = times["one entry"]
+
+    def list_keys(self, keyboard):
+        log(f"Down in a {PLAYLIST_ENTRIES:,}-row list until the new selection is painted")
+        folder = BUILD / "bench-clips"
+        with FirstContact() as contact:
+            playlist = write_long_playlist(folder / "channels-200000.m3u",
+                                           f"http://127.0.0.1:{contact.port}/first.ts")
+            run = self.ours(str(playlist))
+            try:
+                run.wait("mapped")
+                contact.wait_after(0)
+                x, y, _, _ = self.desktop.geometry(run.window)
+                keyboard.send(f"mousemove {x + CAPTION[0]} {y + CAPTION[1]}")
+                time.sleep(0.1)
+                keyboard.send("click 1")
+                shown = harness.wait_for(lambda: program_ui.list_window(self.desktop, run), 10,
+                                         what="the list window")
+                lx, ly, _, _ = self.desktop.geometry(shown)
+                keyboard.send(f"mousemove {lx + LIST_ROWS[0]} {ly + LIST_ROWS[1]}")
+                time.sleep(0.1)
+                keyboard.send("click 1")
+                time.sleep(0.3)
+                results = {}
+                for place, setup in (("top", ["Home"]), ("bottom", ["End", "Up"])):
+                    values = []
+                    rect = None
+                    for _ in range(KEY_PRESSES + 1):
+                        for key in setup:
+                            keyboard.send(f"key {key}")
+                            time.sleep(0.15)
+                        if rect is None:
+                            rect, colour = self._selected_row(lx, ly)
+                            # The row that Down selects: below the selection at the top; at the
+                            # bottom the last row, which Up has just left.
+                            if place == "top":
+                                rect = (rect[0], rect[1] + rect[3], rect[2], rect[3])
+                            else:
+                                keyboard.send("key Down")
+                                time.sleep(0.15)
+                                rect, colour = self._selected_row(lx, ly)
+                                keyboard.send("key Up")
+                                time.sleep(0.15)
+                        probe = picture_probe(self.desktop, shown, colour, rect, timeout=10)
+                        sent = keyboard.send("key Down")
+                        values.append(probe_time(probe, "picture", 10) - sent)
+                    results[place] = values[1:]
+                    log(f"  {place}: median {statistics.median(values) * 1000:.1f} ms, "
+                        f"99th percentile {percentile(values, 0.99) * 1000:.1f} ms")
+            finally:
+                run.end()
+        self.figures["list keys"] = results
+
+    def _selected_row(self, lx, ly):
+        """The selected row's rectangle in the list window and its colour (RRGGBB), found as
+        the run of non-black pixels down a column of the list right of every name."""
+        left, top, height = LIST_AREA[0] + 200, LIST_AREA[1], LIST_AREA[3]
+        column = [row[0] for row in harness.pixels(self.desktop, lx + left + 100, ly + top, 1,
+                                                    height)]
+        lit = [i for i, pixel in enumerate(column) if sum(pixel) > 120]
+        if not lit:
+            raise RuntimeError("no selected row is painted in the list")
+        first = lit[0]
+        last = first
+        while last + 1 < len(column) and sum(column[last + 1]) > 120:
+            last += 1
+        r, g, b = column[(first + last) // 2]
+        return (left, top + first, 150, last - first + 1), f"{r:02X}{g:02X}{b:02X}"
+
 
     def first_picture(self, label, url):
         log(f"start with an address to first picture ({label})")
@@ -644,7 +888,10 @@ def median(values):
 def table(f):
     rows = []
 
+    # A run of some figures only (scripts/bench.sh playlist keys) leaves the others out.
     def ratio_row(name, label, fmt, goal_check):
+        if name not in f:
+            return
         entry = f[name]
         ours, ref = median(entry["values"]), median(entry["reference"])
         ratio = ours / ref if ref else float("nan")
@@ -671,12 +918,34 @@ def table(f):
               lambda o, r: o <= r * 1.1)
     ratio_row("memory while playing, steady", "memory while playing, steady (RSS)", megabytes,
               lambda o, r: o <= r * 1.1)
-    entry = f["memory idle after start"]
-    ours, ref = median(entry["values"]), median(entry["reference"])
-    rows.append(("memory idle after start (RSS)", megabytes(ours), megabytes(ref),
-                 f"{ours - ref:+.0f} MB", entry["goal"],
-                 "met" if ours <= ref + 30 else "**missed**"))
-    series = f["switch series"]
+    if "memory idle after start" in f:
+        entry = f["memory idle after start"]
+        ours, ref = median(entry["values"]), median(entry["reference"])
+        rows.append(("memory idle after start (RSS)", megabytes(ours), megabytes(ref),
+                     f"{ours - ref:+.0f} MB", entry["goal"],
+                     "met" if ours <= ref + 30 else "**missed**"))
+    rows += series_rows(f)
+    rows += playlist_rows(f, seconds, megabytes)
+    header = ("figure", "ours", "reference", "ratio", "goal", "")
+    lines = ["| " + " | ".join(header) + " |", "|" + "---|" * len(header)]
+    lines += ["| " + " | ".join(row) + " |" for row in rows]
+    return "\n".join(lines)
+
+
+def series_rows(f):
+    rows = []
+    if "switch series" in f:
+        rows += menu_rows(f["switch series"])
+    for label, values in f.get("dead", {}).items():
+        limit = 15.0 if "never" in label else 1.0
+        rows.append((f"dead address ({label}) to the failure shown",
+                     f"{median(values):.2f} s (slowest {max(values):.2f} s)", "—", "—",
+                     f"< {limit:.0f} s", "met" if max(values) < limit else "**missed**"))
+    return rows
+
+
+def menu_rows(series):
+    rows = []
     rows.append((f"{len(series['popup'])} channel switches in a row: memory after − before",
                  f"{series['before']:.1f} → {series['after']:.1f} MB "
                  f"({series['growth']:+.1f} MB)", "—", "—", "growth < 5 MB",
@@ -687,15 +956,39 @@ def table(f):
                  f"{max(series['command']) * 1000:.0f} ms (medians "
                  f"{median(series['popup']) * 1000:.0f} / {median(series['command']) * 1000:.0f})",
                  "—", "—", "< 100 ms", "met" if slowest < 0.1 else "**missed**"))
-    for label, values in f["dead"].items():
-        limit = 15.0 if "never" in label else 1.0
-        rows.append((f"dead address ({label}) to the failure shown",
-                     f"{median(values):.2f} s (slowest {max(values):.2f} s)", "—", "—",
-                     f"< {limit:.0f} s", "met" if max(values) < limit else "**missed**"))
-    header = ("figure", "ours", "reference", "ratio", "goal", "")
-    lines = ["| " + " | ".join(header) + " |", "|" + "---|" * len(header)]
-    lines += ["| " + " | ".join(row) + " |" for row in rows]
-    return "\n".join(lines)
+    return rows
+
+
+def playlist_rows(f, seconds, megabytes):
+    rows = []
+    if "long playlist to all rows" in f:
+        entry = f["long playlist to all rows"]
+        ours, ref = median(entry["values"]), median(entry["reference"])
+        rows.append((f"{PLAYLIST_ENTRIES:,} playlist entries in {PLAYLIST_GROUPS:,} groups given "
+                     "on the command line: exec to every row in the list / mpv's exec to "
+                     "`playlist-count` read", seconds(ours), seconds(ref), f"{ours / ref:.2f} ×",
+                     entry["goal"], "met" if ours <= ref else "**missed**"))
+        if "one-entry playlist" in f:
+            one = median(f["one-entry playlist"])
+            rows.append(("… the same with a playlist of one entry (the program's start and the "
+                         "engine's first contact, whatever the list)", seconds(one), "—", "—",
+                         "—", ""))
+        memory = f["long playlist memory"]
+        growth = median(memory["ours"]) - median(memory["idle"])
+        rows.append(("… memory with that list (RSS) and its growth over the idle program",
+                     f"{median(memory['ours']):.0f} MB ({growth:+.0f} MB)",
+                     megabytes(median(memory["mpv"])), "—", "growth ≤ 100 MB",
+                     "met" if growth <= 100 else "**missed**"))
+    if "list keys" in f:
+        keys = f["list keys"]
+        worst = max(percentile(values, 0.99) for values in keys.values())
+        rows.append(("… Down in that list until the new selection is painted, 99th percentile "
+                     "(top / bottom of the list)",
+                     " / ".join(f"{percentile(v, 0.99) * 1000:.0f} ms" for v in keys.values())
+                     + " (medians " + " / ".join(f"{median(v) * 1000:.0f}"
+                                                  for v in keys.values()) + ")",
+                     "—", "—", "≤ 30 ms", "met" if worst <= 0.030 else "**missed**"))
+    return rows
 
 
 def machine():
@@ -731,7 +1024,8 @@ def status_line(path, field):
 
 
 def main():
-    selected = set(sys.argv[1:]) or {"start", "picture", "switch", "cost", "series", "dead"}
+    everything = {"start", "picture", "switch", "cost", "series", "dead", "playlist", "keys"}
+    selected = set(sys.argv[1:]) or everything
     began = time.monotonic()
     clip_folder = BUILD / "bench-clips"
     clip_folder.mkdir(parents=True, exist_ok=True)
@@ -761,6 +1055,10 @@ def main():
                 bench.many_switches(keyboard)
             if "dead" in selected:
                 bench.dead_addresses(keyboard)
+            if "playlist" in selected:
+                bench.long_playlist()
+            if "keys" in selected:
+                bench.list_keys(keyboard)
         finally:
             keyboard.close()
     result = {"figures": bench.figures, "notes": bench.notes, "machine": machine(),
@@ -768,8 +1066,7 @@ def main():
               "runs": RUNS, "cpu_window": CPU_WINDOW}
     out = BUILD / "bench-result.json"
     out.write_text(json.dumps(result, indent=1))
-    if selected >= {"start", "picture", "switch", "cost", "series", "dead"}:
-        print(table(bench.figures))
+    print(table(bench.figures))
     for note in bench.notes:
         print("note:", note)
     print(f"bench took {result['seconds']:.0f} s; figures in {out}")

@@ -2,7 +2,7 @@
 # Installs what is missing, builds everything with warnings as errors and runs every test:
 # unit and end-to-end tests, the unit tests and a whole session of the program again under
 # AddressSanitizer and UndefinedBehaviorSanitizer (and the session under LeakSanitizer), and a
-# bounded fuzzing run of the region file loader.
+# bounded fuzzing run of the region file loader and of the playlist reader.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 jobs=$(nproc)
@@ -35,4 +35,9 @@ echo "== the program under AddressSanitizer, UndefinedBehaviorSanitizer and Leak
 if [ -x "$top/scripts/fuzz-region.sh" ]; then
     echo "== fuzzing the region file loader"
     "$top/scripts/fuzz-region.sh"
+fi
+
+if [ -x "$top/scripts/fuzz-playlist.sh" ]; then
+    echo "== fuzzing the playlist reader"
+    "$top/scripts/fuzz-playlist.sh"
 fi

@@ -227,7 +227,8 @@ def command_line_cases(f):
          streams.HTTP_COLOUR, f.no_marker),
         ("a file: URL", ["file://" + urllib.parse.quote(str(f.odd))], is_(PLAYING),
          "file://" + urllib.parse.quote(str(f.odd)), streams.HTTP_COLOUR, None),
-        ("a playlist of a local file", [str(f.local_list)], is_(PLAYING), str(f.local_list),
+        # A local playlist becomes the list: its one entry is a station row, titled with its path.
+        ("a playlist of a local file", [str(f.local_list)], is_(PLAYING), "      " + str(f.odd),
          streams.HTTP_COLOUR, None),
         ("a served playlist naming a local file", [f.remote.url("remote.m3u")],
          starts("无法打开"), f.remote.url("remote.m3u"), None,

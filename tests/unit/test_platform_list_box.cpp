@@ -57,4 +57,24 @@ TEST_F(ListBoxTest, ClearEmptiesWithoutClickAndKeepsAppendOrder) {
     EXPECT_THROW(list.setListIndex(2), platform::Error);
 }
 
+TEST_F(ListBoxTest, ManyRowsAtOnceJoinTheEndAsOneByOneWouldAndKeepTheSelection) {
+    list.setListIndex(2);
+    clicks = 0;
+    list.AddItems({QStringLiteral(""), QStringLiteral("频道 e"), QStringLiteral("f")});
+    list.AddItems({});
+    EXPECT_EQ(list.ListCount(), 6);
+    const QStringList rows = {QStringLiteral("a"), QStringLiteral("b"),      QStringLiteral("c"),
+                              QString(),           QStringLiteral("频道 e"), QStringLiteral("f")};
+    for (int i = 0; i < 6; ++i)
+        EXPECT_EQ(list.List(i), rows[i]) << i;
+    EXPECT_EQ(list.ListIndex(), 2);
+    EXPECT_EQ(clicks, 0);
+    list.setListIndex(5);
+    EXPECT_EQ(list.Text(), QStringLiteral("f"));
+    list.Clear();
+    list.AddItem(QStringLiteral("g"));
+    EXPECT_EQ(list.List(0), QStringLiteral("g"));
+    EXPECT_EQ(list.List(1), QString());
+}
+
 } // namespace

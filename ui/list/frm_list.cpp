@@ -1,5 +1,7 @@
 #include "ui/list/frm_list.h"
 
+#include "channels/playlist_loader.h"
+
 #include "platform/dialogs.h"
 #include "platform/error.h"
 #include "platform/twips.h"
@@ -11,6 +13,7 @@
 #include "ui/skin/skin.h"
 
 #include <QCloseEvent>
+#include <QKeyEvent>
 
 using platform::Step;
 using platform::TwipsRect;
@@ -50,6 +53,8 @@ FrmList::FrmList() {
 
     setTabOrder(lstName, lstURL);
 
+    lstName->installEventFilter(this);
+    lstName->SearchName = [this](QStringView text) { return SearchName(text); };
     lstName->Click = [this] { lstName_Click(); };
     lstName->DblClick = [this] { lstName_DblClick(); };
     lstName->setDropHandlers(
@@ -63,11 +68,43 @@ FrmList::FrmList() {
     };
 }
 
+FrmList::~FrmList() = default;
+
 // The load fills the catalogue and selects the first row. It hands the player nothing: the first
-// row is a category, whose address is only the category marker.
+// row is a category, whose address is only the category marker. The viewer's own playlists follow
+// the catalogue once they are read.
 void FrmList::Form_Load() {
     Step([this] { FillChannelList(); });
     Step([this] { lstName->setListIndex(0); });
+    Step([this] { LoadChannelFolder(); });
+}
+
+// Enter does what the check mark does and Escape what the cross does, as in any dialog.
+bool FrmList::eventFilter(QObject* watched, QEvent* event) {
+    if (watched != lstName || event->type() != QEvent::KeyPress)
+        return false;
+    const auto* key = static_cast<QKeyEvent*>(event);
+    if (key->modifiers() & ~Qt::KeypadModifier)
+        return false;
+    switch (key->key()) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        platform::Dispatch([this] { imgOK_Click(); });
+        return true;
+    case Qt::Key_Escape:
+        platform::Dispatch([this] { imgClose_Click(); });
+        return true;
+    default:
+        return false;
+    }
+}
+
+// What typing is matched against: a row's name without the station indent or the category mark.
+QStringView FrmList::SearchName(QStringView text) const {
+    for (const QString& prefix : {StationIndent, CategoryMark})
+        if (!prefix.isEmpty() && text.startsWith(prefix))
+            return text.sliced(prefix.size());
+    return text;
 }
 
 void FrmList::resizeEvent(QResizeEvent*) {
@@ -122,16 +159,18 @@ void FrmList::lstName_OLEDragOver(platform::DataObject& Data, int& effect) {
                                                  : platform::vbDropEffectNone;
 }
 
-// Dropped files join the end of the list as playable rows; the selection stays and nothing plays.
+// Dropped files join the end of the list as playable rows, and dropped playlists as their rows;
+// the selection stays and nothing plays. Rows read for a list that was replaced meanwhile are
+// not added to the new one.
 void FrmList::lstName_OLEDragDrop(platform::DataObject& Data) {
     if (!Data.GetFormat(platform::vbCFFiles))
         return;
-    for (const QString& path : Data.Files()) {
-        if (path.isEmpty())
-            continue;
-        Step([&] { lstName->AddItem(path); });
-        Step([&] { lstURL->AddItem(path); });
-    }
+    const quint64 clears = lstName->Clears();
+    ExpandFiles(Data.Files(), [this, clears](channels::Expansion expansion) {
+        if (lstName->Clears() == clears)
+            AppendRows(std::move(expansion.rows));
+        ReportPlaylists(expansion.reports);
+    });
 }
 
 // Closing the list from outside only hides it, as its own close buttons do.

@@ -9,9 +9,10 @@ void FrmMain::imgMain_OLEDragOver(platform::DataObject& Data, int& effect) {
                                                  : platform::vbDropEffectNone;
 }
 
-// Dropped files replace the channel list and the first one plays at once. The player is not
-// made visible and the caption is not changed: the drop zone is only reachable while the player
-// is still hidden.
+// Dropped files replace the channel list and the first one plays at once; a dropped playlist
+// becomes its rows, and the first of them that is a station plays. The player is not made visible
+// and the caption is not changed: the drop zone is only reachable while the player is still
+// hidden.
 void FrmMain::imgMain_OLEDragDrop(platform::DataObject& Data) {
     if (!Data.GetFormat(platform::vbCFFiles))
         return;
@@ -21,12 +22,15 @@ void FrmMain::imgMain_OLEDragDrop(platform::DataObject& Data) {
     if (paths.isEmpty())
         return;
     FrmList& list = frmList();
-    Step([&] { list.lstName->Clear(); });
-    Step([&] { list.lstURL->Clear(); });
-    for (const QString& path : paths) {
-        Step([&] { list.lstName->AddItem(path); });
-        Step([&] { list.lstURL->AddItem(path); });
-    }
-    Step([&] { list.lstName->setListIndex(0); });
-    Step([&] { mdpMain->setURL(list.lstURL->List(list.lstName->ListIndex())); });
+    list.ExpandFiles(paths, [this, &list](channels::Expansion expansion) {
+        // Nothing readable came of it: keep the list, as for a drop without a file.
+        if (!expansion.rows.names.isEmpty()) {
+            Step([&] { list.lstName->Clear(); });
+            Step([&] { list.lstURL->Clear(); });
+            list.AppendRows(std::move(expansion.rows));
+            Step([&] { list.lstName->setListIndex(0); });
+            Step([&] { mdpMain->setURL(list.lstURL->List(list.FirstStationRow())); });
+        }
+        list.ReportPlaylists(expansion.reports);
+    });
 }

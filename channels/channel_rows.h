@@ -1,0 +1,23 @@
+#pragma once
+
+#include "channels/playlist.h"
+
+#include <QStringList>
+
+namespace channels {
+
+// Rows for the channel list pair: the shown names and the addresses, row for row.
+struct Rows {
+    QStringList names;
+    QStringList addresses;
+
+    void append(Rows&& more);
+};
+
+// A playlist's rows in the form of the built-in catalogue: channels without a group first, then
+// each group as a category row (the mark and the group's name, the mark alone as its address)
+// followed by its channels, indented. Groups come in the order of their first channel, channels
+// in file order within their group.
+Rows MakeRows(QList<Channel>&& channels, const QString& categoryMark, const QString& stationIndent);
+
+} // namespace channels
