@@ -1,4 +1,5 @@
 #include "app/allocator.h"
+#include "app/engine_preload.h"
 #include "app/instance_guard.h"
 #include "app/mod_fun.h"
 #include "build_config.h"
@@ -28,6 +29,8 @@ int main(int argc, char** argv) {
     QGuiApplication::setDesktopFileName(QStringLiteral("vevedovodo"));
     // Hidden windows keep the program alive; it ends when its last window is unloaded.
     QApplication::setQuitOnLastWindowClosed(false);
+
+    PreloadEngineOnFirstInput(application);
 
     const InstanceGuard guard;
     modFun::Main(guard.AnotherInstanceRunning(), command);

@@ -8,6 +8,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace player {
@@ -52,6 +53,8 @@ private:
     void statusChanged(const QString& status) override;
 
     bool ensureEngine();
+    // Sends the address that waited for the engine library, once the library has loaded.
+    void sendDeferredLoad();
     void connectEngine();
     void connectBar(ControlBar* bar);
     void connectView(VideoView* view);
@@ -87,6 +90,16 @@ private:
     bool muted_ = false;
     int volume_ = 50;
     int lastShownSecond_ = -1;
+    // An address given while the engine library was still loading; the GUI thread draws the
+    // window meanwhile instead of waiting.
+    struct DeferredLoad {
+        QString address;
+        AddressKind kind;
+        quint64 ticket;
+    };
+    std::optional<DeferredLoad> deferredLoad_;
+    std::optional<bool> deferredPause_;
+    QTimer libraryWait_;
 };
 
 } // namespace player
