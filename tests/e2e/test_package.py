@@ -46,6 +46,13 @@ def test_package_validates_installs_and_plays():
         errors = [line for line in lint.stdout.splitlines() if line.startswith("E:")]
         check(not errors, f"lintian reports no errors: {errors}")
 
+        # The program loads the engine at run time, so no library scan finds it: the package
+        # must name it itself.
+        depends = subprocess.run(["dpkg-deb", "-f", str(package), "Depends"], check=True,
+                                 capture_output=True, text=True, timeout=60).stdout
+        check("libmpv2" in [part.strip().split(" ")[0] for part in depends.split(",")],
+              f"the package depends on the engine's library package: {depends.strip()}")
+
         root = scratch / "root"
         subprocess.run(["dpkg-deb", "-x", str(package), str(root)], check=True, timeout=60)
         program_dir = root / "usr/lib/vevedovodo"
