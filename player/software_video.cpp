@@ -72,6 +72,10 @@ void SoftwareVideo::setBlank(bool blank) {
     if (blank == blank_)
         return;
     blank_ = blank;
+    // The frame that was taken while blank is the new stream's first: drawn now, rather than the
+    // old stream's last picture until the next frame comes.
+    if (!blank_)
+        renderFrame();
     update();
 }
 
