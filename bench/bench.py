@@ -169,6 +169,9 @@ class Run:
         run_env = dict(desktop.env)
         run_env.update(env or {})
         self.probe = subprocess.Popen(command, env=run_env, stdout=subprocess.PIPE, text=True)
+        self.argv = argv
+        self.argv = argv
+        self.env = env
         self.notes = {}
         self.pid = None
         self.window = None
@@ -191,7 +194,8 @@ class Run:
         if what not in self.notes:
             self._reader.join(1)
         if what not in self.notes:
-            raise RuntimeError(f"the probe saw no {what}: exit {self.probe.poll()}")
+            raise RuntimeError(f"the probe saw no {what} of {self.argv[0]} (env {self.env}): "
+                               f"exit {self.probe.poll()}, notes {self.notes}")
         return self.notes[what]
 
     def since_start(self, what):
@@ -217,6 +221,12 @@ class Run:
                     time.sleep(0.02)
         stop(self.probe)
         self._reader.join(1)
+        if self.pid:
+            # Dead is not gone: until the probe's exit lets it be reaped, the program's pid still
+            # answers, and the next start of ours would take it for a running instance and show
+            # only the single-instance notice.
+            harness.wait_for(lambda: not Path(f"/proc/{self.pid}").exists(), 10, interval=0.005,
+                             what=f"process {self.pid} reaped")
 
 
 class Decoder:
