@@ -132,8 +132,9 @@ void SoftwareVideo::renderFrame() {
     }
     if (draw) {
         framed_ = true;
-        // Only this rectangle of the window is composed and sent to the screen.
-        update();
+        // Only this rectangle of the window is composed and sent to the screen, at once rather
+        // than at the window's next update request: a new stream's first picture shows sooner.
+        repaint();
     }
 }
 
