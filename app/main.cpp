@@ -1,5 +1,6 @@
 #include "app/allocator.h"
 #include "app/desktop_session.h"
+#include "app/engine_preload.h"
 #include "app/instance_guard.h"
 #include "app/mod_fun.h"
 #include "build_config.h"
@@ -33,6 +34,8 @@ int main(int argc, char** argv) {
     // Hidden windows keep the program alive; it ends when its last window is unloaded.
     QApplication::setQuitOnLastWindowClosed(false);
     platform::UseDesktopLanguageForToolkit();
+
+    PreloadEngineOnFirstInput(application);
 
     const InstanceGuard guard;
     // A running copy without a tray icon shows its own window: the notice would point at an

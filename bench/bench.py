@@ -31,6 +31,7 @@ import streams  # noqa: E402
 
 PROGRAM = BUILD / "vevedovodo"
 PROBE = BUILD / "bench" / "probe"
+BARE_WINDOW = BUILD / "bench" / "bare_window"
 DRAG_HELPER = BUILD / "tests" / "e2e" / "drag_source_helper"
 
 RUNS = int(os.environ.get("BENCH_RUNS", "10"))
@@ -60,6 +61,9 @@ LIST_AREA = (8, 16, 399, 256)
 # picture of the same size.
 MPV_VIDEO = ["--vo=gpu", "--gpu-context=x11egl", "--hwdec=no",
              f"--geometry={VIDEO[2]}x{VIDEO[3]}+300+200"]
+# Our program draws in software where OpenGL is llvmpipe, as here; this forces its OpenGL path,
+# for the column that shows what a machine with a GPU would take that path for.
+OPENGL_PATH = {"VEVEDOVODO_VIDEO_DRAWING": "opengl"}
 
 CLIP_SECONDS = 30
 
@@ -170,6 +174,9 @@ class Run:
         run_env = dict(desktop.env)
         run_env.update(env or {})
         self.probe = subprocess.Popen(command, env=run_env, stdout=subprocess.PIPE, text=True)
+        self.argv = argv
+        self.argv = argv
+        self.env = env
         self.notes = {}
         self.pid = None
         self.window = None
@@ -192,7 +199,8 @@ class Run:
         if what not in self.notes:
             self._reader.join(1)
         if what not in self.notes:
-            raise RuntimeError(f"the probe saw no {what}: exit {self.probe.poll()}")
+            raise RuntimeError(f"the probe saw no {what} of {self.argv[0]} (env {self.env}): "
+                               f"exit {self.probe.poll()}, notes {self.notes}")
         return self.notes[what]
 
     def since_start(self, what):
@@ -218,6 +226,53 @@ class Run:
                     time.sleep(0.02)
         stop(self.probe)
         self._reader.join(1)
+        if self.pid:
+            # Dead is not gone: until the probe's exit lets it be reaped, the program's pid still
+            # answers, and the next start of ours would take it for a running instance and show
+            # only the single-instance notice.
+            harness.wait_for(lambda: not Path(f"/proc/{self.pid}").exists(), 10, interval=0.005,
+                             what=f"process {self.pid} reaped")
+
+
+class Decoder:
+    """mpv decoding the stream and playing its sound with no video output (`--vo=null`): the
+    floor of what playing costs. It has no window, so its own IPC tells when it plays."""
+
+    def __init__(self, desktop, url):
+        self.sock = desktop.scratch / "decoder.sock"
+        if self.sock.exists():
+            self.sock.unlink()
+        self.process = subprocess.Popen(
+            ["mpv", "--vo=null", "--hwdec=no", f"--input-ipc-server={self.sock}", url],
+            env=desktop.env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
+            start_new_session=True)
+        self.pid = self.process.pid
+
+    def _playback_time(self):
+        try:
+            with socket.socket(socket.AF_UNIX, socket.SOCK_STREAM) as control:
+                control.settimeout(1)
+                control.connect(str(self.sock))
+                control.sendall(b'{"command": ["get_property", "playback-time"]}\n')
+                answer = json.loads(control.makefile().readline())
+                return answer.get("data")
+        except (OSError, ValueError):
+            return None
+
+    def wait(self, what="picture", timeout=40):
+        harness.wait_for(lambda: (self._playback_time() or 0) > 0, timeout, interval=0.02,
+                         what="mpv --vo=null playing")
+
+    def end(self):
+        try:
+            os.killpg(self.pid, signal.SIGTERM)
+        except ProcessLookupError:
+            pass
+        try:
+            self.process.wait(5)
+        except subprocess.TimeoutExpired:
+            os.killpg(self.pid, signal.SIGKILL)
+            self.process.wait(5)
 
 
 def alive(pid):
@@ -446,9 +501,10 @@ class Bench:
             os.chown(folder, 65534, 65534)
         self.vlc_home = home
 
-    def ours(self, *args, band=None, timeout=30):
+    def ours(self, *args, band=None, timeout=30, env=None):
         # OURS__NAME=value puts NAME=value in the program's environment (for trying by hand).
         extra = {k[6:]: v for k, v in os.environ.items() if k.startswith("OURS__")}
+        extra.update(env or {})
         return Run(self.desktop, [str(PROGRAM), *args], MAIN_TITLE, band=band,
                    rect=VIDEO if band else None, timeout=timeout, env=extra)
 
@@ -462,21 +518,29 @@ class Bench:
                 "vlc", "-I", "qt", "--no-qt-privacy-ask", "--no-video-title-show"]
         return Run(self.desktop, argv, "VLC media player")
 
-    def record(self, name, values, unit, reference=None, goal=None):
+    def bare_window(self):
+        return Run(self.desktop, [str(BARE_WINDOW)], "bare Qt window")
+
+    def record(self, name, values, unit, reference=None, goal=None, floor=None, opengl=None):
+        """floor: the same figure for what cannot be beaten here (a bare Qt window, decoding
+        alone); opengl: ours with its OpenGL path forced."""
         self.figures[name] = {"values": values, "unit": unit, "reference": reference,
-                              "goal": goal}
+                              "goal": goal, "floor": floor, "opengl": opengl}
         log(f"  {name}: median {statistics.median(values):.3f} {unit}"
-            + (f", reference {statistics.median(reference):.3f}" if reference else ""))
+            + (f", reference {statistics.median(reference):.3f}" if reference else "")
+            + (f", floor {statistics.median(floor):.3f}" if floor else "")
+            + (f", OpenGL path {statistics.median(opengl):.3f}" if opengl else ""))
 
     # -- rows --------------------------------------------------------------------------------
 
     def start_to_window(self):
         log("start to window mapped, and idle memory")
-        starts = {"ours": [], "mpv": [], "vlc": []}
-        idle = {"ours": [], "mpv": []}
+        starts = {"ours": [], "mpv": [], "vlc": [], "bare": []}
+        idle = {"ours": [], "mpv": [], "bare": []}
         makers = {"ours": lambda: self.ours(),
                   "mpv": lambda: self.mpv("--idle=yes", "--force-window=yes"),
-                  "vlc": self.vlc}
+                  "vlc": self.vlc,
+                  "bare": self.bare_window}
         for round_ in range(RUNS + 1):
             for name, make in makers.items():
                 run = make()
@@ -492,10 +556,12 @@ class Bench:
                 starts[name].append(mapped)
                 if name in idle:
                     idle[name].append(rss)
-        self.record("start to window mapped", starts["ours"], "s", starts["mpv"], "≤ 1.0 × mpv")
+        self.record("start to window mapped", starts["ours"], "s", starts["mpv"], "≤ 0.40 × mpv",
+                    floor=starts["bare"])
         self.record("start to window mapped (VLC)", starts["ours"], "s", starts["vlc"],
-                    "≤ 0.5 × VLC")
-        self.record("memory idle after start", idle["ours"], "MB", idle["mpv"], "≤ mpv + 30 MB")
+                    "≤ 0.5 × VLC", floor=starts["bare"])
+        self.record("memory idle after start", idle["ours"], "MB", idle["mpv"], "≤ 60 MB",
+                    floor=idle["bare"])
 
     def long_playlist(self):
         log(f"a {PLAYLIST_ENTRIES:,}-entry playlist on the command line until all rows are in")
@@ -638,10 +704,11 @@ class Bench:
 
     def first_picture(self, label, url):
         log(f"start with an address to first picture ({label})")
-        ours, ref = [], []
+        ours, ref, opengl = [], [], []
         for round_ in range(RUNS + 1):
             for values, make in ((ours, lambda: self.ours(url, band=BAND_A)),
-                                 (ref, lambda: self.mpv(url, band=BAND_A))):
+                                 (ref, lambda: self.mpv(url, band=BAND_A)),
+                                 (opengl, lambda: self.ours(url, band=BAND_A, env=OPENGL_PATH))):
                 run = make()
                 try:
                     value = run.since_start("picture")
@@ -649,8 +716,9 @@ class Bench:
                     run.end()
                 if round_:
                     values.append(value)
-        self.record(f"start with an address to first picture, {label}", ours, "s", ref,
-                    "≤ 1.05 × mpv")
+        goal = "≤ 0.90 × mpv" if label == "http" else "≤ 0.35 × mpv"
+        self.record(f"start with an address to first picture, {label}", ours, "s", ref, goal,
+                    opengl=opengl)
 
     def switch(self, keyboard):
         log("channel switch while another stream plays")
@@ -663,7 +731,7 @@ class Bench:
             value = self._switch_mpv(url_a, url_b)
             if round_:
                 ref.append(value)
-        self.record("channel switch to first picture", ours, "s", ref, "≤ 1.05 × mpv")
+        self.record("channel switch to first picture", ours, "s", ref, "≤ 0.90 × mpv")
 
     def _open_dialog(self, keyboard, run):
         """Pops the command menu, picks 打开媒体URL(&O), and waits for the input box."""
@@ -709,13 +777,16 @@ class Bench:
     def playing_cost(self):
         log(f"CPU and memory while playing ({CPU_WINDOW:.0f} s windows, scaled to 60 s)")
         url = self.http.url(self.clips["A"].name)
-        cpu = {"ours": [], "mpv": []}
-        peak = {"ours": [], "mpv": []}
-        steady = {"ours": [], "mpv": []}
-        audio = {"ours": [], "mpv": []}
+        players = {"ours": lambda: self.ours(url, band=BAND_A),
+                   "mpv": lambda: self.mpv(url, band=BAND_A),
+                   "opengl": lambda: self.ours(url, band=BAND_A, env=OPENGL_PATH),
+                   "decoding": lambda: Decoder(self.desktop, url)}
+        cpu = {name: [] for name in players}
+        peak = {name: [] for name in players}
+        steady = {name: [] for name in players}
+        audio = {name: [] for name in players}
         for round_ in range(RUNS + 1):
-            for name, make in (("ours", lambda: self.ours(url, band=BAND_A)),
-                               ("mpv", lambda: self.mpv(url, band=BAND_A))):
+            for name, make in players.items():
                 run = make()
                 try:
                     run.wait("picture")
@@ -738,10 +809,11 @@ class Bench:
                     steady[name].append(statistics.median(samples))
                     audio[name].append(streams_playing)
         self.record("CPU seconds for 60 s of playback", cpu["ours"], "s", cpu["mpv"],
-                    "≤ 1.05 × mpv")
-        self.record("memory while playing, peak", peak["ours"], "MB", peak["mpv"], "≤ 1.1 × mpv")
+                    "≤ 0.80 × mpv", floor=cpu["decoding"], opengl=cpu["opengl"])
+        self.record("memory while playing, peak", peak["ours"], "MB", peak["mpv"], "≤ 0.70 × mpv",
+                    floor=peak["decoding"], opengl=peak["opengl"])
         self.record("memory while playing, steady", steady["ours"], "MB", steady["mpv"],
-                    "≤ 1.1 × mpv")
+                    "≤ 0.70 × mpv", floor=steady["decoding"], opengl=steady["opengl"])
         for name, counts in audio.items():
             if min(counts) < 1:
                 self.notes.append(f"{name}: no audio stream in {counts.count(0)} of "
@@ -886,77 +958,77 @@ def median(values):
 
 
 def table(f):
+    """The figures as a Markdown table; rows whose figure was not measured in this run are
+    left out."""
     rows = []
+    seconds = lambda v: f"{v * 1000:.0f} ms"  # noqa: E731
+    megabytes = lambda v: f"{v:.0f} MB"  # noqa: E731
+    cpu = lambda v: f"{v:.1f} s"  # noqa: E731
 
-    # A run of some figures only (scripts/bench.sh playlist keys) leaves the others out.
-    def ratio_row(name, label, fmt, goal_check):
+    def extra(entry, key, fmt, ref):
+        values = entry.get(key)
+        if not values:
+            return "—"
+        value = median(values)
+        return f"{fmt(value)} ({value / ref:.2f} ×)" if ref else fmt(value)
+
+    def ratio_row(name, label, fmt, bound):
         if name not in f:
             return
         entry = f[name]
         ours, ref = median(entry["values"]), median(entry["reference"])
         ratio = ours / ref if ref else float("nan")
-        met = goal_check(ours, ref)
-        rows.append((label, fmt(ours), fmt(ref), f"{ratio:.2f} ×", entry["goal"],
-                     "met" if met else "**missed**"))
+        rows.append((label, fmt(ours), extra(entry, "opengl", fmt, ref), fmt(ref),
+                     f"{ratio:.2f} ×", extra(entry, "floor", fmt, ref), entry["goal"],
+                     "met" if ours <= ref * bound else "**missed**"))
 
-    seconds = lambda v: f"{v * 1000:.0f} ms"  # noqa: E731
-    megabytes = lambda v: f"{v:.0f} MB"  # noqa: E731
-    cpu = lambda v: f"{v:.1f} s"  # noqa: E731
     ratio_row("start to window mapped", "start to window mapped, vs `mpv --idle=yes "
-              "--force-window=yes`", seconds, lambda o, r: o <= r * 1.0)
-    ratio_row("start to window mapped (VLC)", "start to window mapped, vs VLC's Qt interface",
-              seconds, lambda o, r: o <= r * 0.5)
-    for label in ("http", "rtsp"):
-        ratio_row(f"start with an address to first picture, {label}",
-                  f"start with an address to first picture ({label.upper()})", seconds,
-                  lambda o, r: o <= r * 1.05)
+              "--force-window=yes` (floor: a bare Qt window)", seconds, 0.40)
+    ratio_row("start to window mapped (VLC)", "start to window mapped, vs VLC's Qt interface "
+              "(floor: a bare Qt window)", seconds, 0.5)
+    ratio_row("start with an address to first picture, http",
+              "start with an address to first picture (HTTP)", seconds, 0.90)
+    ratio_row("start with an address to first picture, rtsp",
+              "start with an address to first picture (RTSP)", seconds, 0.35)
     ratio_row("channel switch to first picture", "channel switch (HTTP): Enter in the input box "
-              "/ mpv's loadfile to first picture", seconds, lambda o, r: o <= r * 1.05)
-    ratio_row("CPU seconds for 60 s of playback", "CPU seconds for 60 s of playback", cpu,
-              lambda o, r: o <= r * 1.05)
-    ratio_row("memory while playing, peak", "memory while playing, peak (VmHWM)", megabytes,
-              lambda o, r: o <= r * 1.1)
-    ratio_row("memory while playing, steady", "memory while playing, steady (RSS)", megabytes,
-              lambda o, r: o <= r * 1.1)
+              "/ mpv's loadfile to first picture", seconds, 0.90)
+    ratio_row("CPU seconds for 60 s of playback", "CPU seconds for 60 s of playback, vs `mpv "
+              "--vo=gpu` (floor: `mpv --vo=null`)", cpu, 0.80)
+    ratio_row("memory while playing, peak", "memory while playing, peak (VmHWM) (floor: `mpv "
+              "--vo=null`)", megabytes, 0.70)
+    ratio_row("memory while playing, steady", "memory while playing, steady (RSS) (floor: `mpv "
+              "--vo=null`)", megabytes, 0.70)
     if "memory idle after start" in f:
         entry = f["memory idle after start"]
         ours, ref = median(entry["values"]), median(entry["reference"])
-        rows.append(("memory idle after start (RSS)", megabytes(ours), megabytes(ref),
-                     f"{ours - ref:+.0f} MB", entry["goal"],
-                     "met" if ours <= ref + 30 else "**missed**"))
-    rows += series_rows(f)
-    rows += playlist_rows(f, seconds, megabytes)
-    header = ("figure", "ours", "reference", "ratio", "goal", "")
-    lines = ["| " + " | ".join(header) + " |", "|" + "---|" * len(header)]
-    lines += ["| " + " | ".join(row) + " |" for row in rows]
-    return "\n".join(lines)
-
-
-def series_rows(f):
-    rows = []
+        rows.append(("memory idle after start (RSS) (floor: a bare Qt window)", megabytes(ours),
+                     "—", megabytes(ref), f"{ours - ref:+.0f} MB",
+                     extra(entry, "floor", megabytes, None), entry["goal"],
+                     "met" if ours <= 60 else "**missed**"))
     if "switch series" in f:
-        rows += menu_rows(f["switch series"])
+        series = f["switch series"]
+        rows.append((f"{len(series['popup'])} channel switches in a row: memory after − before",
+                     f"{series['before']:.1f} → {series['after']:.1f} MB "
+                     f"({series['growth']:+.1f} MB)", "—", "—", "—", "—", "growth < 5 MB",
+                     "met" if series["growth"] < 5 else "**missed**"))
+        slowest = max(max(series["popup"]), max(series["command"]))
+        rows.append(("… slowest menu response (menu shown after the press / menu gone after "
+                     "the access key)", f"{max(series['popup']) * 1000:.0f} ms / "
+                     f"{max(series['command']) * 1000:.0f} ms (medians "
+                     f"{median(series['popup']) * 1000:.0f} / "
+                     f"{median(series['command']) * 1000:.0f})",
+                     "—", "—", "—", "—", "< 100 ms", "met" if slowest < 0.1 else "**missed**"))
     for label, values in f.get("dead", {}).items():
         limit = 15.0 if "never" in label else 1.0
         rows.append((f"dead address ({label}) to the failure shown",
-                     f"{median(values):.2f} s (slowest {max(values):.2f} s)", "—", "—",
+                     f"{median(values):.2f} s (slowest {max(values):.2f} s)", "—", "—", "—", "—",
                      f"< {limit:.0f} s", "met" if max(values) < limit else "**missed**"))
-    return rows
-
-
-def menu_rows(series):
-    rows = []
-    rows.append((f"{len(series['popup'])} channel switches in a row: memory after − before",
-                 f"{series['before']:.1f} → {series['after']:.1f} MB "
-                 f"({series['growth']:+.1f} MB)", "—", "—", "growth < 5 MB",
-                 "met" if series["growth"] < 5 else "**missed**"))
-    slowest = max(max(series["popup"]), max(series["command"]))
-    rows.append(("… slowest menu response (menu shown after the press / menu gone after the "
-                 "access key)", f"{max(series['popup']) * 1000:.0f} ms / "
-                 f"{max(series['command']) * 1000:.0f} ms (medians "
-                 f"{median(series['popup']) * 1000:.0f} / {median(series['command']) * 1000:.0f})",
-                 "—", "—", "< 100 ms", "met" if slowest < 0.1 else "**missed**"))
-    return rows
+    rows += playlist_rows(f, seconds, megabytes)
+    header = ("figure", "ours", "ours, OpenGL path forced", "reference", "ratio",
+              "floor (× reference)", "goal", "")
+    lines = ["| " + " | ".join(header) + " |", "|" + "---|" * len(header)]
+    lines += ["| " + " | ".join(row) + " |" for row in rows]
+    return "\n".join(lines)
 
 
 def playlist_rows(f, seconds, megabytes):
@@ -966,18 +1038,19 @@ def playlist_rows(f, seconds, megabytes):
         ours, ref = median(entry["values"]), median(entry["reference"])
         rows.append((f"{PLAYLIST_ENTRIES:,} playlist entries in {PLAYLIST_GROUPS:,} groups given "
                      "on the command line: exec to every row in the list / mpv's exec to "
-                     "`playlist-count` read", seconds(ours), seconds(ref), f"{ours / ref:.2f} ×",
-                     entry["goal"], "met" if ours <= ref else "**missed**"))
+                     "`playlist-count` read", seconds(ours), "—", seconds(ref),
+                     f"{ours / ref:.2f} ×", "—", entry["goal"],
+                     "met" if ours <= ref else "**missed**"))
         if "one-entry playlist" in f:
             one = median(f["one-entry playlist"])
             rows.append(("… the same with a playlist of one entry (the program's start and the "
                          "engine's first contact, whatever the list)", seconds(one), "—", "—",
-                         "—", ""))
+                         "—", "—", "—", ""))
         memory = f["long playlist memory"]
         growth = median(memory["ours"]) - median(memory["idle"])
         rows.append(("… memory with that list (RSS) and its growth over the idle program",
-                     f"{median(memory['ours']):.0f} MB ({growth:+.0f} MB)",
-                     megabytes(median(memory["mpv"])), "—", "growth ≤ 100 MB",
+                     f"{median(memory['ours']):.0f} MB ({growth:+.0f} MB)", "—",
+                     megabytes(median(memory["mpv"])), "—", "—", "growth ≤ 100 MB",
                      "met" if growth <= 100 else "**missed**"))
     if "list keys" in f:
         keys = f["list keys"]
@@ -987,7 +1060,7 @@ def playlist_rows(f, seconds, megabytes):
                      " / ".join(f"{percentile(v, 0.99) * 1000:.0f} ms" for v in keys.values())
                      + " (medians " + " / ".join(f"{median(v) * 1000:.0f}"
                                                   for v in keys.values()) + ")",
-                     "—", "—", "≤ 30 ms", "met" if worst <= 0.030 else "**missed**"))
+                     "—", "—", "—", "—", "≤ 30 ms", "met" if worst <= 0.030 else "**missed**"))
     return rows
 
 
@@ -1013,6 +1086,16 @@ def machine():
         pass
     return {"cpu": cpu, "cores": os.cpu_count(), "memory": memory, "load": load,
             "system": f"{distro}, kernel {platform.release()}", "versions": versions}
+
+
+def build_type():
+    try:
+        for line in (BUILD / "CMakeCache.txt").read_text().splitlines():
+            if line.startswith("CMAKE_BUILD_TYPE:"):
+                return line.split("=", 1)[1] or "default"
+    except OSError:
+        pass
+    return "unknown"
 
 
 def status_line(path, field):
@@ -1063,7 +1146,7 @@ def main():
             keyboard.close()
     result = {"figures": bench.figures, "notes": bench.notes, "machine": machine(),
               "load_before": load_before, "seconds": time.monotonic() - began,
-              "runs": RUNS, "cpu_window": CPU_WINDOW}
+              "runs": RUNS, "cpu_window": CPU_WINDOW, "build_type": build_type()}
     out = BUILD / "bench-result.json"
     out.write_text(json.dumps(result, indent=1))
     print(table(bench.figures))

@@ -30,8 +30,11 @@ def block(result):
         f"- Load average before the run: {' '.join(result['load_before'])} "
         f"(after: {' '.join(m['load'])}); other builds and tests shared the machine.",
         f"- Packages: {', '.join(m['versions'])}.",
-        "- Display: Xvfb 1280×1024×24 with openbox; OpenGL on Mesa's llvmpipe for both players "
-        "(`LIBGL_ALWAYS_SOFTWARE=1`), software decoding; sound to PulseAudio's null sink.",
+        "- Display: Xvfb 1280×1024×24 with openbox, OpenGL only on Mesa's llvmpipe "
+        "(`LIBGL_ALWAYS_SOFTWARE=1`); software decoding; sound to PulseAudio's null sink. mpv "
+        "draws with OpenGL (`--vo=gpu`); ours finds no GPU and draws in software, and its "
+        "OpenGL path is the column with `VEVEDOVODO_VIDEO_DRAWING=opengl`.",
+        f"- Our program: a {result.get('build_type', 'Release')} build.",
         "",
         bench.table(result["figures"]),
         "",

@@ -1,5 +1,6 @@
 #include "player/engine.h"
 
+#include "player/engine_library.h"
 #include "player/engine_options.h"
 #include "player/log.h"
 
@@ -10,8 +11,6 @@
 
 #include <clocale>
 #include <vector>
-
-#include <mpv/client.h>
 
 namespace player {
 namespace {
@@ -51,11 +50,12 @@ mpv_node StringNode(const QByteArray& bytes) {
 }
 
 // A call the engine refused leaves a line in the engine's log category; a misspelt option or
-// property would otherwise go unnoticed.
+// property would otherwise go unnoticed. Only a loaded engine refuses anything.
 bool Succeeded(int result, const char* call, const char* subject) {
     if (result >= 0)
         return true;
-    qCWarning(engineLog).nospace() << call << ' ' << subject << ": " << mpv_error_string(result);
+    qCWarning(engineLog).nospace()
+        << call << ' ' << subject << ": " << LoadedEngine()->error_string(result);
     return false;
 }
 
@@ -78,33 +78,37 @@ Engine::Engine(QObject* parent) : QObject(parent) {
     // Qt takes the numeric locale from the environment, and the engine refuses to start under a
     // locale whose decimal separator is not a point.
     std::setlocale(LC_NUMERIC, "C");
-    handle_ = mpv_create();
+    // The one place where the GUI thread may wait for the library, if it is still loading.
+    mpv_ = LoadedEngine();
+    if (!mpv_)
+        return;
+    handle_ = mpv_->create();
     if (!handle_) {
         qCWarning(engineLog) << "mpv_create failed";
         return;
     }
     for (const auto& [name, value] : StartOptions())
-        Succeeded(mpv_set_option_string(handle_, name, value), "option", name);
-    if (!Succeeded(mpv_initialize(handle_), "mpv_initialize", "")) {
-        mpv_terminate_destroy(handle_);
+        Succeeded(mpv_->set_option_string(handle_, name, value), "option", name);
+    if (!Succeeded(mpv_->initialize(handle_), "mpv_initialize", "")) {
+        mpv_->terminate_destroy(handle_);
         handle_ = nullptr;
         return;
     }
     for (const Observed& observed : ObservedProperties)
-        Succeeded(mpv_observe_property(handle_, static_cast<quint64>(observed.property),
-                                       observed.name, observed.format),
+        Succeeded(mpv_->observe_property(handle_, static_cast<quint64>(observed.property),
+                                         observed.name, observed.format),
                   "observe", observed.name);
     // Warnings carry the reason of a failed open ("Connection refused", "HTTP error 404").
-    Succeeded(mpv_request_log_messages(handle_, "warn"), "log level", "warn");
-    mpv_set_wakeup_callback(handle_, &Engine::wakeup, this);
+    Succeeded(mpv_->request_log_messages(handle_, "warn"), "log level", "warn");
+    mpv_->set_wakeup_callback(handle_, &Engine::wakeup, this);
 }
 
 Engine::~Engine() {
     if (!handle_)
         return;
     // Once this returns no wakeup is running or will run, so nothing posts to a dead object.
-    mpv_set_wakeup_callback(handle_, nullptr, nullptr);
-    mpv_terminate_destroy(handle_);
+    mpv_->set_wakeup_callback(handle_, nullptr, nullptr);
+    mpv_->terminate_destroy(handle_);
 }
 
 void Engine::wakeup(void* self) {
@@ -121,7 +125,7 @@ void Engine::drain() {
     // A handler of these signals may destroy the player and with it this engine.
     const QPointer<Engine> alive(this);
     for (int handled = 0; handled < EventsPerTurn; ++handled) {
-        const mpv_event* event = mpv_wait_event(handle_, 0);
+        const mpv_event* event = mpv_->wait_event(handle_, 0);
         if (!event || event->event_id == MPV_EVENT_NONE) {
             emit drained();
             return;
@@ -141,7 +145,7 @@ void Engine::dispatch(const mpv_event& event) {
         // A stream that fails to open is the player's to report, not a fault of the program.
         if (event.error < 0)
             qCInfo(engineLog) << "command" << (tag & LoadReply ? "loadfile" : "")
-                              << "ended:" << mpv_error_string(event.error);
+                              << "ended:" << mpv_->error_string(event.error);
         if (tag & LoadReply) {
             const auto* reply = static_cast<const mpv_event_command*>(event.data);
             emit loadReplied(tag & TagMask, event.error, reply ? EntryIdOf(reply->result) : 0);
@@ -247,7 +251,7 @@ bool Engine::loadFile(const QString& address, AddressKind kind, quint64 ticket) 
     mpv_node command{};
     command.format = MPV_FORMAT_NODE_MAP;
     command.u.list = &argumentMap;
-    return Succeeded(mpv_command_node_async(handle_, LoadReply | (ticket & TagMask), &command),
+    return Succeeded(mpv_->command_node_async(handle_, LoadReply | (ticket & TagMask), &command),
                      "command", "loadfile");
 }
 
@@ -255,14 +259,14 @@ void Engine::stop() {
     if (!handle_)
         return;
     const char* args[] = {"stop", nullptr};
-    Succeeded(mpv_command_async(handle_, 0, args), "command", "stop");
+    Succeeded(mpv_->command_async(handle_, 0, args), "command", "stop");
 }
 
 void Engine::setPaused(bool paused) {
     if (!handle_)
         return;
     int flag = paused ? 1 : 0;
-    Succeeded(mpv_set_property_async(handle_, 0, "pause", MPV_FORMAT_FLAG, &flag), "property",
+    Succeeded(mpv_->set_property_async(handle_, 0, "pause", MPV_FORMAT_FLAG, &flag), "property",
               "pause");
 }
 
@@ -270,7 +274,7 @@ void Engine::setVolume(int volume) {
     if (!handle_)
         return;
     double value = volume;
-    Succeeded(mpv_set_property_async(handle_, 0, "volume", MPV_FORMAT_DOUBLE, &value), "property",
+    Succeeded(mpv_->set_property_async(handle_, 0, "volume", MPV_FORMAT_DOUBLE, &value), "property",
               "volume");
 }
 
@@ -278,7 +282,7 @@ void Engine::setMuted(bool muted) {
     if (!handle_)
         return;
     int flag = muted ? 1 : 0;
-    Succeeded(mpv_set_property_async(handle_, 0, "mute", MPV_FORMAT_FLAG, &flag), "property",
+    Succeeded(mpv_->set_property_async(handle_, 0, "mute", MPV_FORMAT_FLAG, &flag), "property",
               "mute");
 }
 
@@ -289,7 +293,8 @@ void Engine::setStreamTitle(const QString& title) {
     const QByteArray text = title.isEmpty() ? QByteArrayLiteral("${media-title}")
                                             : QByteArrayLiteral("$>") + title.toUtf8();
     const char* value = text.constData();
-    mpv_set_property_async(handle_, 0, "title", MPV_FORMAT_STRING, &value);
+    Succeeded(mpv_->set_property_async(handle_, 0, "title", MPV_FORMAT_STRING, &value), "property",
+              "title");
 }
 
 void Engine::seekTo(double seconds) {
@@ -297,7 +302,7 @@ void Engine::seekTo(double seconds) {
         return;
     const QByteArray target = QByteArray::number(seconds, 'f', 3);
     const char* args[] = {"seek", target.constData(), "absolute", nullptr};
-    Succeeded(mpv_command_async(handle_, 0, args), "command", "seek");
+    Succeeded(mpv_->command_async(handle_, 0, args), "command", "seek");
 }
 
 bool Engine::setVideoEnabled(bool enabled, quint64 tag) {
@@ -309,11 +314,11 @@ bool Engine::setVideoEnabled(bool enabled, quint64 tag) {
     if (enabled) {
         // A track dropped because no render context existed yet comes back too.
         const char* track = "auto";
-        Succeeded(mpv_set_property_async(handle_, 0, "vid", MPV_FORMAT_STRING, &track), "property",
-                  "vid");
+        Succeeded(mpv_->set_property_async(handle_, 0, "vid", MPV_FORMAT_STRING, &track),
+                  "property", "vid");
     }
-    return Succeeded(mpv_set_property_async(handle_, VideoReply | (tag & TagMask), "vo",
-                                            MPV_FORMAT_STRING, &output),
+    return Succeeded(mpv_->set_property_async(handle_, VideoReply | (tag & TagMask), "vo",
+                                              MPV_FORMAT_STRING, &output),
                      "property", "vo");
 }
 
@@ -324,9 +329,12 @@ void Engine::hurryToEnd() {
     // it closes a live stream at once rather than waiting for the connection to wind down.
     // Both are queued before the engine's own quit, so they hold when it comes.
     int paused = 1;
-    mpv_set_property_async(handle_, 0, "pause", MPV_FORMAT_FLAG, &paused);
+    Succeeded(mpv_->set_property_async(handle_, 0, "pause", MPV_FORMAT_FLAG, &paused), "property",
+              "pause");
     double grace = 0;
-    mpv_set_property_async(handle_, 0, "demuxer-termination-timeout", MPV_FORMAT_DOUBLE, &grace);
+    Succeeded(mpv_->set_property_async(handle_, 0, "demuxer-termination-timeout", MPV_FORMAT_DOUBLE,
+                                       &grace),
+              "property", "demuxer-termination-timeout");
 }
 
 bool Engine::awaitVideoSwitch(quint64 tag, int timeoutMs, const std::function<void()>& meanwhile) {
@@ -339,7 +347,7 @@ bool Engine::awaitVideoSwitch(quint64 tag, int timeoutMs, const std::function<vo
     clock.start();
     while (clock.elapsed() < timeoutMs) {
         meanwhile();
-        const mpv_event* event = mpv_wait_event(handle_, LookSeconds);
+        const mpv_event* event = mpv_->wait_event(handle_, LookSeconds);
         if (event->event_id == MPV_EVENT_SET_PROPERTY_REPLY && event->reply_userdata == awaited)
             return true;
         if (event->event_id == MPV_EVENT_SHUTDOWN)

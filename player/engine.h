@@ -13,6 +13,10 @@ struct mpv_handle;
 struct mpv_event;
 
 namespace player {
+struct EngineFunctions;
+}
+
+namespace player {
 
 // The one engine instance of a player: created with the player's options, fed commands without
 // ever waiting on the engine's core, and its events turned into Qt signals on the GUI thread.
@@ -78,6 +82,7 @@ private:
     void drain();
     void dispatch(const mpv_event& event);
 
+    const EngineFunctions* mpv_ = nullptr;
     mpv_handle* handle_ = nullptr;
     std::atomic<bool> drainQueued_{false};
 };

@@ -3,6 +3,7 @@
 #include "platform/error.h"
 #include "player/control_bar.h"
 #include "player/engine.h"
+#include "player/engine_library.h"
 #include "player/full_screen_window.h"
 #include "player/player_menu.h"
 #include "player/texts.h"
@@ -22,6 +23,9 @@ namespace {
 
 // How often the watchdog looks while it has something to watch.
 constexpr int WatchdogIntervalMs = 250;
+// How often an address that waits for the engine library looks whether it has loaded: the
+// library takes tens of milliseconds, and the wait should not add to the first picture.
+constexpr int LibraryPollMs = 2;
 
 } // namespace
 
@@ -68,6 +72,10 @@ MpvPlayer::MpvPlayer(QWidget* parent) : PlayerControl(parent) {
         platform::Dispatch([&] { track([&](qint64 time) { tracker_.tick(time); }); });
     });
     bar_->setStatus(text::Idle());
+
+    libraryWait_.setInterval(LibraryPollMs);
+    connect(&libraryWait_, &QTimer::timeout, this,
+            [this] { platform::Dispatch([&] { sendDeferredLoad(); }); });
 }
 
 MpvPlayer::~MpvPlayer() {
@@ -343,10 +351,38 @@ bool MpvPlayer::flush() {
 }
 
 bool MpvPlayer::loadAddress(const QString& address, AddressKind kind, quint64 ticket) {
+    if (!engine_ && !EngineLibraryLoaded()) {
+        deferredLoad_ = DeferredLoad{address, kind, ticket};
+        libraryWait_.start();
+        return true;
+    }
+    deferredLoad_.reset();
     return ensureEngine() && engine_->loadFile(address, kind, ticket);
 }
 
+void MpvPlayer::sendDeferredLoad() {
+    if (!EngineLibraryLoaded())
+        return;
+    libraryWait_.stop();
+    if (!deferredLoad_)
+        return;
+    const DeferredLoad load = *deferredLoad_;
+    deferredLoad_.reset();
+    track([&](qint64) {
+        if (!ensureEngine() || !engine_->loadFile(load.address, load.kind, load.ticket)) {
+            tracker_.loadRefused(load.ticket);
+            return;
+        }
+        if (deferredPause_)
+            engine_->setPaused(*deferredPause_);
+        deferredPause_.reset();
+    });
+}
+
 void MpvPlayer::stopEngine() {
+    // A stop while the address still waits for the engine: it is never sent.
+    deferredLoad_.reset();
+    deferredPause_.reset();
     if (engine_)
         engine_->stop();
 }
@@ -354,6 +390,8 @@ void MpvPlayer::stopEngine() {
 void MpvPlayer::setEnginePaused(bool paused) {
     if (engine_)
         engine_->setPaused(paused);
+    else if (deferredLoad_)
+        deferredPause_ = paused;
 }
 
 void MpvPlayer::playStateChanged(int state) {

@@ -8,6 +8,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace player {
@@ -59,6 +60,8 @@ private:
     void statusChanged(const QString& status) override;
 
     bool ensureEngine();
+    // Sends the address that waited for the engine library, once the library has loaded.
+    void sendDeferredLoad();
     void connectEngine();
     void connectBar(ControlBar* bar);
     void connectView(VideoView* view);
@@ -104,6 +107,16 @@ private:
     // Files dropped on the picture play under their own names, not the channel's.
     bool playingDroppedFile_ = false;
     QString soundTitle_;
+    // An address given while the engine library was still loading; the GUI thread draws the
+    // window meanwhile instead of waiting.
+    struct DeferredLoad {
+        QString address;
+        AddressKind kind;
+        quint64 ticket;
+    };
+    std::optional<DeferredLoad> deferredLoad_;
+    std::optional<bool> deferredPause_;
+    QTimer libraryWait_;
 };
 
 } // namespace player

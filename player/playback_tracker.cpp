@@ -139,6 +139,14 @@ void PlaybackTracker::loadReplied(quint64 ticket, int error, qint64 entryId, qin
     floor_ = entryId;
 }
 
+void PlaybackTracker::loadRefused(quint64 ticket) {
+    // An address taken while the engine was still on its way, and the engine never came.
+    if (ticket != ticket_ || !awaitingReply_)
+        return;
+    awaitingReply_ = false;
+    fail(text::CannotOpen(text::EngineMissing()));
+}
+
 void PlaybackTracker::startFile(qint64 entryId, qint64 now) {
     startedOurs_ = ours(entryId);
     if (!startedOurs_ || !endPending_)

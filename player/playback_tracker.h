@@ -48,6 +48,8 @@ public:
 
     // What the engine reports.
     void loadReplied(quint64 ticket, int error, qint64 entryId, qint64 now);
+    // The sink took the load of `ticket` but can never send it: the engine did not start.
+    void loadRefused(quint64 ticket);
     void startFile(qint64 entryId, qint64 now);
     void fileLoaded(qint64 now);
     void playbackRestarted(qint64 now);

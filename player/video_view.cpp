@@ -1,7 +1,11 @@
 #include "player/video_view.h"
 
 #include "platform/error.h"
+#include "player/drawing_path.h"
+#include "player/engine_library.h"
 #include "player/log.h"
+#include "player/software_video.h"
+#include "player/video_drawing.h"
 
 #include <QCoreApplication>
 #include <QDropEvent>
@@ -9,6 +13,7 @@
 #include <QMouseEvent>
 #include <QOpenGLContext>
 #include <QOpenGLFunctions>
+#include <QPainter>
 #include <QPlatformSurfaceEvent>
 #include <QVBoxLayout>
 #include <QWindow>
@@ -31,7 +36,7 @@ void* ProcAddress(void*, const char* name) {
 // context belongs to. The context is made with the first engine, shown or not: an X window
 // that is not mapped yet can have a context current, so a hidden player already renders (it
 // takes each frame and draws none), and the picture is there the moment it is shown.
-class VideoSurface final : public QWindow {
+class VideoSurface final : public QWindow, public VideoDrawing {
 public:
     explicit VideoSurface(VideoView& view) : view_(view) {
         setSurfaceType(QSurface::OpenGLSurface);
@@ -43,34 +48,43 @@ public:
 
     ~VideoSurface() override { detach(); }
 
-    void attach(mpv_handle* engine) {
+    void attach(mpv_handle* engine) override {
+        mpv_ = LoadedEngine();
         engine_ = engine;
-        if (!render_ && makeCurrent())
+        if (mpv_ && !render_ && makeCurrent())
             createRender();
     }
 
-    void detach() {
+    void detach() override {
         engine_ = nullptr;
         freeRender();
         requestUpdate();
     }
 
-    bool rendering() const { return render_ != nullptr; }
+    bool rendering() const override { return render_ != nullptr; }
 
-    void takeFrame() {
+    void takeFrame() override {
         if (!render_ || !makeCurrent())
             return;
-        if (mpv_render_context_update(render_) & MPV_RENDER_UPDATE_FRAME)
+        if (mpv_->render_context_update(render_) & MPV_RENDER_UPDATE_FRAME)
             render(true);
     }
 
-    void setBlank(bool blank) {
+    // The picture is a window of its own, with a pointer of its own.
+    void setPointerHidden(bool hidden) override {
+        if (hidden)
+            setCursor(Qt::BlankCursor);
+        else
+            unsetCursor();
+    }
+
+    void setBlank(bool blank) override {
         if (blank == blank_)
             return;
         blank_ = blank;
         requestUpdate();
     }
-    bool blank() const { return blank_; }
+    bool blank() const override { return blank_; }
 
 protected:
     bool event(QEvent* event) override {
@@ -166,7 +180,7 @@ private:
             {MPV_RENDER_PARAM_SKIP_RENDERING, &skipRendering},
             {MPV_RENDER_PARAM_INVALID, nullptr},
         };
-        mpv_render_context_render(render_, params);
+        mpv_->render_context_render(render_, params);
     }
 
     static void onUpdate(void* self) {
@@ -179,7 +193,7 @@ private:
         if (!render_ || !makeCurrent())
             return;
         // With advanced control every update callback must be answered, frame or not.
-        const uint64_t flags = mpv_render_context_update(render_);
+        const uint64_t flags = mpv_->render_context_update(render_);
         // Drawn at once rather than at the next update request: the first picture of a new
         // stream shows a few milliseconds sooner.
         if (flags & MPV_RENDER_UPDATE_FRAME)
@@ -195,13 +209,13 @@ private:
             {MPV_RENDER_PARAM_ADVANCED_CONTROL, &advanced},
             {MPV_RENDER_PARAM_INVALID, nullptr},
         };
-        const int created = mpv_render_context_create(&render_, engine_, params);
+        const int created = mpv_->render_context_create(&render_, engine_, params);
         if (created < 0) {
-            qCWarning(engineLog) << "render context:" << mpv_error_string(created);
+            qCWarning(engineLog) << "render context:" << mpv_->error_string(created);
             render_ = nullptr;
             return;
         }
-        mpv_render_context_set_update_callback(render_, &VideoSurface::onUpdate, this);
+        mpv_->render_context_set_update_callback(render_, &VideoSurface::onUpdate, this);
         emit view_.renderReady();
     }
 
@@ -211,7 +225,7 @@ private:
         // Freed with its GL context current; the engine stops calling back before the free
         // returns.
         makeCurrent();
-        mpv_render_context_free(render_);
+        mpv_->render_context_free(render_);
         render_ = nullptr;
         if (context_)
             context_->doneCurrent();
@@ -219,21 +233,18 @@ private:
 
     VideoView& view_;
     std::unique_ptr<QOpenGLContext> context_;
+    const EngineFunctions* mpv_ = nullptr;
     mpv_handle* engine_ = nullptr;
     mpv_render_context* render_ = nullptr;
     bool blank_ = false;
 };
 
-VideoView::VideoView(QWidget* parent) : QWidget(parent), surface_(new VideoSurface(*this)) {
+VideoView::VideoView(QWidget* parent) : QWidget(parent) {
     setMinimumSize(1, 1);
-    QWidget* container = QWidget::createWindowContainer(surface_, this);
-    // The container would hand drags to the picture's window, which takes anything: they come
-    // here instead.
-    container->setAcceptDrops(false);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(container);
     // A list of files dropped on the picture is the player's to play; anything else is refused.
+    // The drawings take no drops of their own, so drags over them come here.
     setAcceptDrops(true);
     drops_.set(
         [](platform::DataObject& dragged, int& effect) {
@@ -259,40 +270,73 @@ void VideoView::dropEvent(QDropEvent* event) {
 }
 
 VideoView::~VideoView() {
-    // The container destroys the surface; the render context goes first, with its GL context.
-    surface_->detach();
+    // The drawing is destroyed with its widget; its render context goes first.
+    if (drawing_)
+        drawing_->detach();
+}
+
+VideoDrawing& VideoView::drawing() {
+    if (drawing_)
+        return *drawing_;
+    // Made with the first engine, not with the window: the window maps sooner, and a start
+    // that never plays never loads an OpenGL driver.
+    QWidget* widget = nullptr;
+    if (ChosenDrawingPath() == DrawingPath::Software) {
+        auto* software = new SoftwareVideo(*this);
+        drawing_ = software;
+        widget = software;
+    } else {
+        auto* surface = new VideoSurface(*this);
+        drawing_ = surface;
+        widget = QWidget::createWindowContainer(surface, this);
+        // The container would hand drags to the picture's window, which takes anything: they
+        // come to the view instead.
+        widget->setAcceptDrops(false);
+    }
+    drawing_->setBlank(blank_);
+    drawing_->setPointerHidden(pointerHidden_);
+    layout()->addWidget(widget);
+    widget->show();
+    return *drawing_;
+}
+
+void VideoView::paintEvent(QPaintEvent*) {
+    // Black until a drawing covers the view.
+    QPainter(this).fillRect(rect(), Qt::black);
 }
 
 void VideoView::attach(mpv_handle* engine) {
-    surface_->attach(engine);
+    drawing().attach(engine);
 }
 
 void VideoView::detach() {
-    surface_->detach();
+    if (drawing_)
+        drawing_->detach();
 }
 
 bool VideoView::rendering() const {
-    return surface_->rendering();
+    return drawing_ && drawing_->rendering();
 }
 
 void VideoView::takeFrame() {
-    surface_->takeFrame();
+    if (drawing_)
+        drawing_->takeFrame();
 }
 
 void VideoView::setBlank(bool blank) {
-    surface_->setBlank(blank);
+    blank_ = blank;
+    if (drawing_)
+        drawing_->setBlank(blank);
 }
 
 bool VideoView::blank() const {
-    return surface_->blank();
+    return blank_;
 }
 
 void VideoView::setPointerHidden(bool hidden) {
-    // The picture is a window of its own, with a pointer of its own.
-    if (hidden)
-        surface_->setCursor(Qt::BlankCursor);
-    else
-        surface_->unsetCursor();
+    pointerHidden_ = hidden;
+    if (drawing_)
+        drawing_->setPointerHidden(hidden);
 }
 
 } // namespace player

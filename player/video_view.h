@@ -8,9 +8,10 @@ struct mpv_handle;
 
 namespace player {
 
-class VideoSurface;
+class VideoDrawing;
 
-// Shows the engine's video through the render API. The picture is drawn straight into a native
+// Shows the engine's video through the render API, drawn in OpenGL or in software (see
+// drawing_path.h). On the OpenGL path the picture is drawn straight into a native
 // child window of its own (an OpenGL window in a container), not into a widget that the window
 // then composes: the window around it stays a plain raster window, and each frame costs one
 // draw of the video's rectangle instead of a recomposition of the whole window. The render
@@ -51,10 +52,15 @@ protected:
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dragMoveEvent(QDragMoveEvent* event) override;
     void dropEvent(QDropEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
 
 private:
-    VideoSurface* surface_;
+    VideoDrawing& drawing();
+
+    VideoDrawing* drawing_ = nullptr;
     platform::DropTarget drops_;
+    bool blank_ = false;
+    bool pointerHidden_ = false;
 };
 
 } // namespace player

@@ -11,7 +11,7 @@ echo "== build (Release, $build)"
 cmake -S "$top" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DVEVEDOVODO_WERROR=ON \
       -DVEVEDOVODO_BENCH=ON >/dev/null
 # Only what the bench runs: the program, the probe and the drag source that drops files.
-cmake --build "$build" -j 2 --target vevedovodo probe drag_source_helper
+cmake --build "$build" -j 2 --target vevedovodo probe bare_window drag_source_helper
 
 echo "== measuring (load average now: $(cut -d' ' -f1-3 /proc/loadavg))"
 VEVEDOVODO_BUILD_DIR="$build" /usr/bin/python3 "$top/bench/bench.py" | tee "$build/bench-table.txt"

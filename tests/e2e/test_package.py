@@ -47,9 +47,15 @@ def test_package_validates_installs_and_plays():
         check(not errors, f"lintian reports no errors: {errors}")
 
         # Qt's native Wayland platform would take over from Xwayland wherever it is installed.
-        depends = subprocess.run(["dpkg-deb", "-f", str(package), "Depends", "Recommends"],
-                                 capture_output=True, text=True, check=True, timeout=60).stdout
-        check("qt6-wayland" not in depends, f"the package pulls in qt6-wayland: {depends}")
+        fields = subprocess.run(["dpkg-deb", "-f", str(package), "Depends", "Recommends"],
+                                capture_output=True, text=True, check=True, timeout=60).stdout
+        check("qt6-wayland" not in fields, f"the package pulls in qt6-wayland: {fields}")
+        # The program loads the engine at run time, so no library scan finds it: the package
+        # must name it itself.
+        depends = subprocess.run(["dpkg-deb", "-f", str(package), "Depends"], check=True,
+                                 capture_output=True, text=True, timeout=60).stdout
+        check("libmpv2" in [part.strip().split(" ")[0] for part in depends.split(",")],
+              f"the package depends on the engine's library package: {depends.strip()}")
 
         root = scratch / "root"
         subprocess.run(["dpkg-deb", "-x", str(package), str(root)], check=True, timeout=60)

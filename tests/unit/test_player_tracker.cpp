@@ -379,4 +379,22 @@ TEST_F(PlayerTracker, NoEngineIsAFailureNotACrash) {
     EXPECT_FALSE(tracker.needsTicks());
 }
 
+TEST_F(PlayerTracker, AnEngineThatNeverCameFailsOnlyTheAddressThatWaitedForIt) {
+    // The sink took both loads while the engine library was still loading.
+    tracker.open(QStringLiteral("http://127.0.0.1/one.ts"), 0);
+    tracker.open(QStringLiteral("http://127.0.0.1/two.ts"), 5);
+    ASSERT_EQ(sink.loads.size(), 2u);
+    tracker.loadRefused(sink.loads.front().ticket);
+    EXPECT_EQ(sink.errors, 0) << "the replaced address is no longer the player's business";
+    EXPECT_EQ(sink.status, player::text::Connecting());
+
+    tracker.loadRefused(sink.loads.back().ticket);
+    EXPECT_EQ(sink.errors, 1);
+    EXPECT_EQ(sink.status, player::text::CannotOpen(player::text::EngineMissing()));
+    EXPECT_EQ(sink.states.back(), player::wmppsStopped);
+    EXPECT_FALSE(tracker.needsTicks());
+    tracker.loadRefused(sink.loads.back().ticket);
+    EXPECT_EQ(sink.errors, 1) << "told once";
+}
+
 } // namespace
