@@ -1,5 +1,7 @@
 #include "app/instance_guard.h"
 
+#include "app/lock_folder.h"
+
 #include <QDir>
 #include <QFile>
 
@@ -23,7 +25,6 @@ InstanceGuard::~InstanceGuard() {
 QString InstanceGuard::DefaultLockPath() {
     QString folder = qEnvironmentVariable("XDG_RUNTIME_DIR");
     if (folder.isEmpty() || !QDir(folder).exists())
-        folder = QDir::tempPath() + QStringLiteral("/vevedovodo-%1").arg(::getuid());
-    QDir().mkpath(folder);
+        folder = lockFolder::Choose(QDir::tempPath(), lockFolder::CacheRoot());
     return folder + QStringLiteral("/vevedovodo.lock");
 }

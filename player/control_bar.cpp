@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QMouseEvent>
 #include <QSignalBlocker>
 #include <QSlider>
 #include <QStyle>
@@ -100,6 +101,16 @@ void ControlBar::showStatus() {
 void ControlBar::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
     showStatus();
+}
+
+void ControlBar::mousePressEvent(QMouseEvent* event) {
+    // Presses between the buttons and on the status text are the player's: passed on, they
+    // would reach the window around the player, which moves itself or opens its own menu.
+    event->accept();
+    platform::Dispatch([&] {
+        if (event->button() == Qt::RightButton)
+            emit menuRequested(event->globalPosition().toPoint());
+    });
 }
 
 void ControlBar::setPlaying(bool playing) {
