@@ -4,6 +4,7 @@
 #include "player/texts.h"
 
 #include <QApplication>
+#include <QContextMenuEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMouseEvent>
@@ -107,10 +108,12 @@ void ControlBar::mousePressEvent(QMouseEvent* event) {
     // Presses between the buttons and on the status text are the player's: passed on, they
     // would reach the window around the player, which moves itself or opens its own menu.
     event->accept();
-    platform::Dispatch([&] {
-        if (event->button() == Qt::RightButton)
-            emit menuRequested(event->globalPosition().toPoint());
-    });
+}
+
+void ControlBar::contextMenuEvent(QContextMenuEvent* event) {
+    // The right button on the bar asks for the player's menu, as it does on the picture.
+    event->accept();
+    platform::Dispatch([&] { emit menuRequested(event->globalPos()); });
 }
 
 void ControlBar::setPlaying(bool playing) {

@@ -199,7 +199,8 @@ TEST_F(PlayerTracker, SilentAddressesFailWithinTheOpenLimit) {
     }
 }
 
-TEST_F(PlayerTracker, AStallWhilePlayingFailsAfterTheStallLimit) {
+// A stall once the picture is there is a break, mended by reconnecting (see Reconnecting below).
+TEST_F(PlayerTracker, AStallBeforeTheFirstPictureFailsAfterTheStallLimit) {
     struct Case {
         bool cachePaused;
         QString status;
@@ -212,7 +213,6 @@ TEST_F(PlayerTracker, AStallWhilePlayingFailsAfterTheStallLimit) {
         stalled.loadReplied(fresh.loads.back().ticket, 0, 1, 0);
         stalled.startFile(1, 0);
         stalled.fileLoaded(100);
-        stalled.playbackRestarted(200);
         stalled.timeChanged(1.0, 1000);
         stalled.timeChanged(1.0, 3000); // the same time again is no progress
         stalled.cachePausedChanged(c.cachePaused, 1000);
@@ -230,14 +230,16 @@ TEST_F(PlayerTracker, AUsersPauseIsNeverAStall) {
     tracker.pauseChanged(true, 1000);
     tracker.tick(600000);
     EXPECT_EQ(sink.errors, 0);
+    EXPECT_EQ(sink.stops, 0);
     tracker.pauseChanged(false, 600000);
     tracker.tick(600000 + player::Watchdog::StallLimitMs - 1);
-    EXPECT_EQ(sink.errors, 0) << "the stall clock starts again on resume";
+    EXPECT_EQ(sink.stops, 0) << "the stall clock starts again on resume";
     tracker.tick(600000 + player::Watchdog::StallLimitMs);
-    EXPECT_EQ(sink.errors, 1);
+    EXPECT_EQ(sink.stops, 1) << "a stall after the resume is one";
+    EXPECT_EQ(sink.status, player::text::Reconnecting(1));
 }
 
-TEST_F(PlayerTracker, EndOfALiveStreamIsAFailureEndOfAFileIsTheEnd) {
+TEST_F(PlayerTracker, EndOfALiveStreamIsABreakEndOfAFileIsTheEnd) {
     // Without a sound device the engine plays on silently and reports the end as the device's
     // error; the stream ended all the same, and the user is told the same as with sound.
     struct Case {
@@ -256,8 +258,9 @@ TEST_F(PlayerTracker, EndOfALiveStreamIsAFailureEndOfAFileIsTheEnd) {
         PlayAs(live, liveSink, QStringLiteral("http://127.0.0.1/live.ts"), 1);
         live.seekableChanged(false);
         EndAndSettle(live, End(1, c.reason, c.error), 5000);
-        EXPECT_EQ(liveSink.errors, 1);
-        EXPECT_EQ(liveSink.status, player::text::Interrupted(player::text::StreamEnded()));
+        EXPECT_EQ(liveSink.errors, 0);
+        EXPECT_EQ(liveSink.status, player::text::Reconnecting(1));
+        EXPECT_EQ(liveSink.states.back(), player::wmppsReconnecting);
 
         RecordingSink fileSink;
         PlaybackTracker file(fileSink);
@@ -303,8 +306,11 @@ TEST_F(PlayerTracker, AStreamThatBreaksWhilePlayingIsInterruptedNotUnopenable) {
     playAs(QStringLiteral("mms://127.0.0.1/ch"), 1);
     endAndSettle(End(1, MPV_END_FILE_REASON_ERROR, MPV_ERROR_GENERIC), 5000);
     EXPECT_EQ(sink.loads.size(), 1u) << "a stream that played is not tried again over TCP";
-    EXPECT_EQ(sink.errors, 1);
-    EXPECT_EQ(sink.status, player::text::Interrupted(player::text::PlaybackFailed()));
+    EXPECT_EQ(sink.errors, 0);
+    EXPECT_EQ(sink.status, player::text::Reconnecting(1));
+    tracker.tick(6000);
+    ASSERT_EQ(sink.loads.size(), 2u);
+    EXPECT_EQ(sink.loads[1].address, sink.loads[0].address) << "it comes back the way it played";
 }
 
 TEST_F(PlayerTracker, NamesThatAreNoStreamOpenNothing) {
@@ -343,9 +349,12 @@ TEST_F(PlayerTracker, PlaylistEntriesAreFollowedUntilTheEngineGoesIdle) {
     EXPECT_EQ(sink.states.back(), player::wmppsPlaying);
     tracker.seekableChanged(false);
     tracker.endFile(End(3, MPV_END_FILE_REASON_EOF), 70);
+    tracker.settle(70);
+    EXPECT_EQ(sink.status, player::text::Playing()) << "not before the engine went idle";
     tracker.idleChanged(true, 71);
     tracker.settle(72);
-    EXPECT_EQ(sink.errors, 1);
+    EXPECT_EQ(sink.status, player::text::Reconnecting(1));
+    EXPECT_EQ(sink.errors, 0);
 }
 
 TEST_F(PlayerTracker, ControlsActOnWhatIsThere) {
@@ -634,9 +643,10 @@ TEST_F(Reconnecting, TheViewerEndsItWithStopPausePlayOrAnotherChannel) {
             for (size_t i = loads; i < fresh.loads.size(); ++i)
                 made.push_back(fresh.loads[i].address);
             EXPECT_EQ(made, c.loadsAfter);
-            if (c.loadsAfter.empty())
+            if (c.loadsAfter.empty()) {
                 EXPECT_EQ(fresh.stops, stops + (attemptRunning ? 1 : 0))
                     << "an attempt on its way is stopped; an idle engine is left alone";
+            }
             // No attempt of the old schedule comes afterwards.
             for (qint64 t = now + 250; t < now + 130000; t += 250)
                 tracked.tick(t);

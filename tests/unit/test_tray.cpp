@@ -341,7 +341,7 @@ TEST_F(TrayMainWindowTest, AFailingIconRemovalStillUnloadsEveryWindowAndTheProgr
         std::function<void(FakeNotifyIcon&)> breakIt;
     };
     for (const Case& c : {Case{"the tray refuses the delete",
-                               [](FakeNotifyIcon& tray) { tray.failing = {platform::NIM_DELETE}; }},
+                               [](FakeNotifyIcon& icon) { icon.failing = {platform::NIM_DELETE}; }},
                           Case{"the hooked window is no longer known",
                                [](FakeNotifyIcon&) { modIcon::TrayForm = nullptr; }}}) {
         SCOPED_TRACE(c.why);
