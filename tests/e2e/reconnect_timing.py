@@ -28,12 +28,16 @@ def cpu_seconds(pid):
     return (int(fields[11]) + int(fields[12])) / os.sysconf("SC_CLK_TCK")
 
 
-def picture_back(desktop, host, colour, since, timeout=30):
-    """Monotonic time when the picture shows the colour again (polled by screenshots)."""
+def picture_back(desktop, host, colour, timeout=30):
+    """Monotonic time when the picture, gone dark after the break, shows the colour again
+    (polled by screenshots, each taking about 0.1 s)."""
     deadline = time.monotonic() + timeout
+    gone = False
     while time.monotonic() < deadline:
         taken = time.monotonic()
-        if near(average_colour(desktop, video_box(host), desktop.scratch), colour):
+        shows = near(average_colour(desktop, video_box(host), desktop.scratch), colour)
+        gone = gone or not shows
+        if gone and shows:
             return taken
     return None
 
@@ -43,16 +47,15 @@ def measure(desktop, name, port, scheme, path, colour, rounds, outage):
     with fault_server.OutageProxy(port, outage=outage) as proxy, \
             Host(desktop, proxy.url(scheme, path)) as host:
         host.wait(lambda text: text == "status " + PLAYING, 30, f"{name} playing")
-        for _ in range(rounds):
+        for made in range(1, rounds + 1):
             time.sleep(3)  # the stream settles
             since = host.mark()
             proxy.cut()
-            harness.wait_for(lambda: proxy.times("cut")[-1:], 5, what="the cut")
+            harness.wait_for(lambda: len(proxy.times("cut")) == made, 5, what="the cut")
             cut = proxy.times("cut")[-1]
-            host.wait(lambda text: text.startswith("status 信号中断"), 15, "the break seen", since)
+            shown = picture_back(desktop, host, colour)
             host.wait(lambda text: text == "status " + PLAYING, 60, "playing again", since)
             bar = host.arrival(lambda text: text == "status " + PLAYING, since) - cut
-            shown = picture_back(desktop, host, colour, since)
             rows.append((bar, None if shown is None else shown - cut))
             print(f"  {name}: bar 正在播放 after {bar:.2f}s, picture after "
                   f"{'never' if shown is None else f'{shown - cut:.2f}s'}", flush=True)
@@ -60,8 +63,7 @@ def measure(desktop, name, port, scheme, path, colour, rounds, outage):
         time.sleep(3)
         proxy.outage = LONG_OUTAGE
         proxy.cut()
-        harness.wait_for(lambda: proxy.times("cut")[-1:] and
-                         len(proxy.times("cut")) == rounds + 1, 5, what="the long cut")
+        harness.wait_for(lambda: len(proxy.times("cut")) == rounds + 1, 5, what="the long cut")
         time.sleep(2)
         first, began = cpu_seconds(host.process.pid), time.monotonic()
         time.sleep(LONG_OUTAGE - 6)
