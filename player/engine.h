@@ -28,6 +28,8 @@ public:
         Volume,
         Mute,
         IdleActive,
+        // The demuxer has read the stream's end; playback still shows what it had buffered.
+        DemuxerAtEnd,
     };
     Q_ENUM(Property)
 

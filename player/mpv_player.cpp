@@ -134,6 +134,9 @@ void MpvPlayer::connectEngine() {
             case Engine::Property::Seekable:
                 tracker_.seekableChanged(value);
                 break;
+            case Engine::Property::DemuxerAtEnd:
+                tracker_.sourceEndedChanged(value, time);
+                break;
             case Engine::Property::Mute:
                 muted_ = value;
                 forEachBar([&](ControlBar* bar) { bar->setMuted(value); });

@@ -72,6 +72,7 @@ void PlaybackTracker::open(const QString& url, qint64 now) {
 }
 
 void PlaybackTracker::startAttempt(const QString& address, qint64 now) {
+    sourceEndedAt_ = -1;
     endSettling_ = false;
     endPending_ = false;
     ++ticket_;
@@ -119,8 +120,12 @@ void PlaybackTracker::streamBroke(const QString& why, qint64 now) {
         return;
     }
     lastFailure_ = why;
-    reconnect_.begin(now);
+    // The source broke when the engine read its end, not when the last buffered frame was
+    // shown: the pauses count from then, so the first attempt may be due already.
+    reconnect_.begin(sourceEndedAt_ >= 0 ? std::min(sourceEndedAt_, now) : now);
     waitForReconnect();
+    if (reconnect_.due(now))
+        startReconnectAttempt(now);
 }
 
 void PlaybackTracker::reconnectAttemptFailed(const QString& why, bool definite, qint64 now) {
@@ -149,6 +154,7 @@ void PlaybackTracker::waitForReconnect() {
     cachePaused_ = false;
     seekable_ = false;
     lastTime_ = -1;
+    sourceEndedAt_ = -1;
     phase_ = Phase::Waiting;
     publish();
 }
@@ -359,6 +365,13 @@ void PlaybackTracker::timeChanged(double seconds, qint64 now) {
     lastTime_ = seconds;
     if (startedOurs_ && (phase_ == Phase::Loaded || phase_ == Phase::Running))
         watchdog_.progressed(now);
+}
+
+void PlaybackTracker::sourceEndedChanged(bool ended, qint64 now) {
+    if (!ended)
+        sourceEndedAt_ = -1;
+    else if (sourceEndedAt_ < 0 && startedOurs_ && phase_ == Phase::Running)
+        sourceEndedAt_ = now;
 }
 
 void PlaybackTracker::complaint(const QString& line) {

@@ -60,6 +60,8 @@ public:
     void bufferingChanged(int percent);
     void timeChanged(double seconds, qint64 now);
     void seekableChanged(bool seekable) { seekable_ = seekable; }
+    // The engine has read the last of the stream (it still plays what it buffered).
+    void sourceEndedChanged(bool ended, qint64 now);
     void complaint(const QString& line);
     // The engine has no more events for now.
     void settle(qint64 now);
@@ -114,6 +116,7 @@ private:
     QString complaint_;
     ReconnectSchedule reconnect_;
     QString lastFailure_; // what is shown when the reconnecting gives up
+    qint64 sourceEndedAt_ = -1;
     int state_ = 0;
     QString status_;
 };

@@ -478,6 +478,33 @@ TEST_F(Reconnecting, ThePictureReturnsOnTheFirstSuccessAndTheNextBreakStartsAfre
     EXPECT_EQ(sink.errors, 0);
 }
 
+TEST_F(Reconnecting, ThePausesCountFromWhenTheEngineReadTheStreamsEnd) {
+    // The engine reads the end when the server hangs up, and shows what it had buffered first.
+    playAs(QStringLiteral("http://127.0.0.1/live.ts"), 1, 0);
+    tracker.seekableChanged(false);
+    tracker.sourceEndedChanged(true, 5000);
+    EXPECT_EQ(sink.status, player::text::Playing()) << "the buffered picture still plays";
+    endAndSettle(End(1, MPV_END_FILE_REASON_EOF), 6200);
+    ASSERT_EQ(sink.loads.size(), 2u) << "the first pause was over by the time it was shown";
+    EXPECT_EQ(sink.status, player::text::Reconnecting(1));
+    attemptFails(2, 6210);
+    EXPECT_EQ(tickUntilAttempt(6250, 9000), 8250) << "the next pause counts from the failure";
+
+    // A stream whose end was read and then read on (a seek, a new entry) broke later.
+    RecordingSink fresh;
+    PlaybackTracker other(fresh);
+    PlayAs(other, fresh, QStringLiteral("http://127.0.0.1/live.ts"), 1, 0);
+    other.seekableChanged(false);
+    other.sourceEndedChanged(true, 1000);
+    other.sourceEndedChanged(false, 1500);
+    EndAndSettle(other, End(1, MPV_END_FILE_REASON_EOF), 6000);
+    EXPECT_EQ(fresh.loads.size(), 1u);
+    other.tick(6750);
+    EXPECT_EQ(fresh.loads.size(), 1u);
+    other.tick(7000);
+    EXPECT_EQ(fresh.loads.size(), 2u);
+}
+
 TEST_F(Reconnecting, EveryWayAPlayingStreamBreaksIsMended) {
     struct Case {
         const char* why;
