@@ -160,7 +160,12 @@ def outage_soak(seconds, every, outage):
     lifetime = int(seconds + every + 120)
     clip = streams.make_clip(seconds=120)
     samples = []
-    waiting = [0.0, 0.0]  # seconds of the program's CPU, seconds of wall time, while reconnecting
+    # Seconds of the program's CPU and of wall time: while the bar says it reconnects (its
+    # attempts included, the last one starting the stream), and while it only waits: from 1.5 s
+    # after a cut (the break is known and the first attempt refused by then) until the server is
+    # back.
+    reconnecting = [0.0, 0.0]
+    waiting = [0.0, 0.0]
     with streams.HttpServer(clip.parent, lifetime=lifetime) as good, \
             fault_server.OutageProxy(good.port, every=every, outage=outage,
                                      lifetime=lifetime) as proxy, \
@@ -184,10 +189,14 @@ def outage_soak(seconds, every, outage):
                 cpu, now = cpu_seconds(program.pid), time.monotonic()
                 if text and last_text and RECONNECTING.match(text) and \
                         RECONNECTING.match(last_text):
+                    reconnecting[0] += cpu - last_cpu
+                    reconnecting[1] += now - last_at
+                cuts = proxy.times("cut")
+                backs = proxy.times("back")
+                if cuts and len(backs) < len(cuts) and last_at >= cuts[-1] + 1.5:
                     waiting[0] += cpu - last_cpu
                     waiting[1] += now - last_at
                 last_cpu, last_at, last_text = cpu, now, text
-                cuts = proxy.times("cut")
                 # The picture itself, once per outage, after the bar says it plays again.
                 if cuts and text == PLAYING and len(cuts) not in pictures_checked:
                     pictures_checked.add(len(cuts))
@@ -236,9 +245,14 @@ def outage_soak(seconds, every, outage):
     if start_rss is not None and end_rss is not None:
         print(f"  memory at the start: {start_rss:.1f} MiB, at the end: {end_rss:.1f} MiB, "
               f"growth {end_rss - start_rss:+.1f} MiB (goal: under 5 MiB)")
+    if reconnecting[1] > 0:
+        print(f"  CPU while the bar says it reconnects (attempts included): {reconnecting[0]:.2f} "
+              f"s over {reconnecting[1]:.1f} s = {100 * reconnecting[0] / reconnecting[1]:.2f} % "
+              f"of a core")
     if waiting[1] > 0:
-        print(f"  CPU while reconnecting (attempts included): {waiting[0]:.2f} s over "
-              f"{waiting[1]:.1f} s = {100 * waiting[0] / waiting[1]:.2f} % of a core")
+        print(f"  CPU while it waits for the server (from 1.5 s after each cut until it is "
+              f"back): {waiting[0]:.2f} s over {waiting[1]:.1f} s = "
+              f"{100 * waiting[0] / waiting[1]:.2f} % of a core (goal: under 1 %)")
     print(f"  the program {'ran to the end' if ended is None else f'ended with status {ended}'}")
     return 1 if manual or failures or ended is not None else 0
 
