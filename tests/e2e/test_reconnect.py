@@ -54,7 +54,9 @@ def test_http_and_rtsp_come_back_by_themselves_after_outages():
                     statuses, lines = comes_back(desktop, host, proxy, colour)
                     attempts = attempts_in(statuses)
                     print(f"  {name} outage {outage + 1}: the bar said {statuses}", flush=True)
-                    check(attempts and attempts[0] == 1 and attempts == sorted(attempts),
+                    # The first attempt may come as soon as the break is known, and be refused
+                    # in less than the 50 ms between two readings of the bar.
+                    check(attempts and attempts[0] <= 2 and attempts == sorted(attempts),
                           f"{name}: attempts counted from 1: {statuses}")
                     check(not any(failed(text) for text in statuses),
                           f"{name}: no failure shown while it came back: {statuses}")
@@ -70,17 +72,18 @@ def test_a_server_that_answers_404_after_the_break_ends_it_at_once():
             Host(desktop, proxy.url("http", "/" + clip.name)) as host:
         host.wait(lambda text: text == "status " + PLAYING, 20, "playing")
         since = host.mark()
+        before = proxy.connections
         proxy.cut()
         host.wait(lambda text: text == "status 无法打开: 找不到节目 (404)", 15,
                   "the 404 shown", since)
         host.wait(is_error, 5, "the Error notification", since)
-        asked = proxy.connections
-        time.sleep(5)  # the next attempt would have been due after 2 s
-        check(proxy.connections == asked,
-              f"no attempt after the 404: {proxy.connections - asked} more connections")
+        time.sleep(5)  # a second attempt would have been due 2 s after the first
         statuses = [t for t in host.texts(since) if t.startswith("status ")]
-        check(attempts_in(t.removeprefix("status ") for t in statuses) == [1],
-              f"one attempt, then the failure: {statuses}")
+        check(proxy.connections - before == 1,
+              f"one attempt, then the failure: {proxy.connections - before} connections; the "
+              f"bar said {statuses}")
+        check(set(attempts_in(t.removeprefix("status ") for t in statuses)) <= {1},
+              f"no second attempt shown: {statuses}")
 
 
 def test_in_the_program_the_caption_and_the_list_stay_while_it_reconnects():
