@@ -1,5 +1,6 @@
 #include "app/instance_guard.h"
 
+#include "app/lock_folder.h"
 #include "app/log.h"
 
 #include <QDir>
@@ -29,7 +30,6 @@ InstanceGuard::~InstanceGuard() {
 QString InstanceGuard::DefaultLockPath() {
     QString folder = qEnvironmentVariable("XDG_RUNTIME_DIR");
     if (folder.isEmpty() || !QDir(folder).exists())
-        folder = QDir::tempPath() + QStringLiteral("/vevedovodo-%1").arg(::getuid());
-    QDir().mkpath(folder);
+        folder = lockFolder::Choose(QDir::tempPath(), lockFolder::CacheRoot());
     return folder + QStringLiteral("/vevedovodo.lock");
 }

@@ -4,8 +4,10 @@
 #include "player/texts.h"
 
 #include <QApplication>
+#include <QContextMenuEvent>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QMouseEvent>
 #include <QProxyStyle>
 #include <QSignalBlocker>
 #include <QSlider>
@@ -129,6 +131,18 @@ void ControlBar::showStatus() {
 void ControlBar::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
     showStatus();
+}
+
+void ControlBar::mousePressEvent(QMouseEvent* event) {
+    // Presses between the buttons and on the status text are the player's: passed on, they
+    // would reach the window around the player, which moves itself or opens its own menu.
+    event->accept();
+}
+
+void ControlBar::contextMenuEvent(QContextMenuEvent* event) {
+    // The right button on the bar asks for the player's menu, as it does on the picture.
+    event->accept();
+    platform::Dispatch([&] { emit menuRequested(event->globalPos()); });
 }
 
 void ControlBar::setPlaying(bool playing) {

@@ -32,9 +32,13 @@ signals:
     void volumeRequested(int volume);
     void muteRequested(bool muted);
     void fullScreenClicked();
+    // A right press on the bar, as on the picture: the player's own menu.
+    void menuRequested(const QPoint& globalPos);
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
 
 private:
     void showStatus();

@@ -39,6 +39,7 @@ constexpr Observed ObservedProperties[] = {
     {Engine::Property::IdleActive, "idle-active", MPV_FORMAT_FLAG},
     // A picture is being shown: false for a stream of sound alone.
     {Engine::Property::VideoOutput, "vo-configured", MPV_FORMAT_FLAG},
+    {Engine::Property::DemuxerAtEnd, "demuxer-cache-state", MPV_FORMAT_NODE},
 };
 
 // A string node for a command's named arguments; the bytes stay owned by the caller.
@@ -56,6 +57,18 @@ bool Succeeded(int result, const char* call, const char* subject) {
         return true;
     qCWarning(engineLog).nospace()
         << call << ' ' << subject << ": " << LoadedEngine()->error_string(result);
+    return false;
+}
+
+// The flag `key` of a node map; false when the node has none.
+bool FlagIn(const mpv_node& node, const char* key) {
+    if (node.format != MPV_FORMAT_NODE_MAP || !node.u.list)
+        return false;
+    const mpv_node_list& map = *node.u.list;
+    for (int i = 0; i < map.num; ++i) {
+        if (qstrcmp(map.keys[i], key) == 0 && map.values[i].format == MPV_FORMAT_FLAG)
+            return map.values[i].u.flag != 0;
+    }
     return false;
 }
 
@@ -195,6 +208,8 @@ void Engine::dispatch(const mpv_event& event) {
         }
         if (change->format == MPV_FORMAT_FLAG)
             emit flagChanged(property, *static_cast<const int*>(change->data) != 0);
+        else if (change->format == MPV_FORMAT_NODE && property == Property::DemuxerAtEnd)
+            emit flagChanged(property, FlagIn(*static_cast<const mpv_node*>(change->data), "eof"));
         else if (change->format == MPV_FORMAT_DOUBLE)
             emit numberChanged(property, *static_cast<const double*>(change->data));
         else if (change->format == MPV_FORMAT_INT64)

@@ -34,6 +34,8 @@ public:
         Mute,
         IdleActive,
         VideoOutput,
+        // The demuxer has read the stream's end; playback still shows what it had buffered.
+        DemuxerAtEnd,
     };
     Q_ENUM(Property)
 

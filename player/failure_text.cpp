@@ -10,6 +10,17 @@
 namespace player {
 namespace {
 
+// The status of an HTTP answer that the line reports, or 0.
+int HttpStatus(const QString& line) {
+    static const QRegularExpression httpStatus(QStringLiteral("HTTP error (\\d{3})"));
+    const QRegularExpressionMatch match = httpStatus.match(line);
+    if (match.hasMatch())
+        return match.captured(1).toInt();
+    if (line.contains(QLatin1String("404 Not Found")))
+        return 404;
+    return 0;
+}
+
 QString ReasonFromComplaint(const QString& line) {
     if (line.contains(QLatin1String("Connection refused"), Qt::CaseInsensitive))
         return text::Refused();
@@ -21,14 +32,9 @@ QString ReasonFromComplaint(const QString& line) {
         line.contains(QLatin1String("Temporary failure in name resolution"), Qt::CaseInsensitive) ||
         line.contains(QLatin1String("No address associated"), Qt::CaseInsensitive))
         return text::HostNotFound();
-    static const QRegularExpression httpStatus(QStringLiteral("HTTP error (\\d{3})"));
-    const QRegularExpressionMatch match = httpStatus.match(line);
-    if (match.hasMatch()) {
-        const int code = match.captured(1).toInt();
+    const int code = HttpStatus(line);
+    if (code != 0)
         return code == 404 ? text::NotFound() : text::ServerError(code);
-    }
-    if (line.contains(QLatin1String("404 Not Found")))
-        return text::NotFound();
     return {};
 }
 
@@ -61,6 +67,16 @@ QString FailureReason(int engineError, const QString& lastComplaint, AddressKind
     default:
         return text::PlaybackFailed();
     }
+}
+
+bool IsDefiniteFailure(int engineError, const QString& lastComplaint, AddressKind kind,
+                       qint64 openedForMs) {
+    const int code = HttpStatus(lastComplaint);
+    if (code != 0)
+        return code >= 400 && code < 500;
+    if (!ReasonFromComplaint(lastComplaint).isEmpty())
+        return false;
+    return FailureReason(engineError, lastComplaint, kind, openedForMs) == text::UnknownFormat();
 }
 
 } // namespace player

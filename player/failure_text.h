@@ -12,6 +12,12 @@ namespace player {
 QString FailureReason(int engineError, const QString& lastComplaint,
                       AddressKind kind = AddressKind::Http, qint64 openedForMs = 0);
 
+// Whether a failed open is an answer that asking again will not change: the server has no such
+// channel or refuses it (an HTTP 4xx), or what it sends is no stream at all. Refusals, timeouts
+// and server errors are not: they are what a server or a link coming back looks like.
+bool IsDefiniteFailure(int engineError, const QString& lastComplaint, AddressKind kind,
+                       qint64 openedForMs);
+
 // Whether an engine log line says something worth showing as a failure's reason.
 bool IsTellingComplaint(const QString& line);
 

@@ -27,6 +27,13 @@ constexpr int WatchdogIntervalMs = 250;
 // library takes tens of milliseconds, and the wait should not add to the first picture.
 constexpr int LibraryPollMs = 2;
 
+// States in which the player is on its way to a picture: the bar offers pause, which also ends
+// a reconnecting that the viewer no longer wants.
+bool Underway(int state) {
+    return state == wmppsPlaying || state == wmppsBuffering || state == wmppsTransitioning ||
+           state == wmppsReconnecting;
+}
+
 } // namespace
 
 void MpvPlayer::Controls::play() {
@@ -144,6 +151,9 @@ void MpvPlayer::connectEngine() {
             case Engine::Property::Seekable:
                 tracker_.seekableChanged(value);
                 break;
+            case Engine::Property::DemuxerAtEnd:
+                tracker_.sourceEndedChanged(value, time);
+                break;
             case Engine::Property::Mute:
                 muted_ = value;
                 forEachBar([&](ControlBar* bar) { bar->setMuted(value); });
@@ -203,6 +213,7 @@ void MpvPlayer::connectBar(ControlBar* bar) {
     connect(bar, &ControlBar::seekRequested, this, &MpvPlayer::seekTo);
     connect(bar, &ControlBar::volumeRequested, this, &MpvPlayer::setVolume);
     connect(bar, &ControlBar::muteRequested, this, &MpvPlayer::setMuted);
+    connect(bar, &ControlBar::menuRequested, this, &MpvPlayer::showMenu);
 }
 
 void MpvPlayer::forEachBar(const std::function<void(ControlBar*)>& apply) {
@@ -288,10 +299,7 @@ void MpvPlayer::setPicturesBlank(bool blank) {
 }
 
 void MpvPlayer::showMenu(const QPoint& globalPos) {
-    const int state = tracker_.state();
-    const bool playing =
-        state == wmppsPlaying || state == wmppsBuffering || state == wmppsTransitioning;
-    menu_->popupAt(globalPos, playing, muted_, fullScreen_);
+    menu_->popupAt(globalPos, Underway(tracker_.state()), muted_, fullScreen_);
 }
 
 void MpvPlayer::setVolume(int volume) {
@@ -395,8 +403,7 @@ void MpvPlayer::setEnginePaused(bool paused) {
 }
 
 void MpvPlayer::playStateChanged(int state) {
-    const bool playing =
-        state == wmppsPlaying || state == wmppsBuffering || state == wmppsTransitioning;
+    const bool playing = Underway(state);
     playing_ = playing;
     // A failed, stopped or ended address leaves black behind, not the last picture of the
     // stream before it; the picture comes back with the next stream that plays.

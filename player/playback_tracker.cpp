@@ -28,11 +28,13 @@ bool IsOutputError(int error) {
 } // namespace
 
 bool PlaybackTracker::active() const {
-    return phase_ == Phase::Opening || phase_ == Phase::Loaded || phase_ == Phase::Running;
+    return phase_ == Phase::Opening || phase_ == Phase::Loaded || phase_ == Phase::Running ||
+           phase_ == Phase::Waiting;
 }
 
 void PlaybackTracker::open(const QString& url, qint64 now) {
     url_ = url;
+    reconnect_.end();
     plan_ = PlanAddress(url);
     fellBack_ = false;
     expanded_ = false;
@@ -70,6 +72,7 @@ void PlaybackTracker::open(const QString& url, qint64 now) {
 }
 
 void PlaybackTracker::startAttempt(const QString& address, qint64 now) {
+    sourceEndedAt_ = -1;
     endSettling_ = false;
     endPending_ = false;
     ++ticket_;
@@ -80,7 +83,7 @@ void PlaybackTracker::startAttempt(const QString& address, qint64 now) {
     phase_ = Phase::Opening;
     attemptStartedAt_ = now;
     qint64 deadline = openDeadline_;
-    if (!fellBack_ && !plan_.fallback.isEmpty())
+    if (!fellBack_ && !plan_.fallback.isEmpty() && !reconnect_.active())
         deadline = std::min(deadline, now + MmsOverHttpLimitMs);
     watchdog_.expectLoadBy(deadline);
     publish();
@@ -90,15 +93,85 @@ void PlaybackTracker::startAttempt(const QString& address, qint64 now) {
 }
 
 void PlaybackTracker::attemptFailed(int error, qint64 now) {
+    const qint64 openedFor = now - attemptStartedAt_;
+    if (reconnect_.active()) {
+        reconnectAttemptFailed(
+            text::CannotOpen(FailureReason(error, complaint_, plan_.kind, openedFor)),
+            IsDefiniteFailure(error, complaint_, plan_.kind, openedFor), now);
+        return;
+    }
     if (!fellBack_ && !plan_.fallback.isEmpty()) {
         fellBack_ = true;
         startAttempt(plan_.fallback, now);
         return;
     }
-    fail(text::CannotOpen(FailureReason(error, complaint_, plan_.kind, now - attemptStartedAt_)));
+    fail(text::CannotOpen(FailureReason(error, complaint_, plan_.kind, openedFor)));
+}
+
+void PlaybackTracker::streamBroke(const QString& why, qint64 now) {
+    if (reconnect_.active()) {
+        reconnectAttemptFailed(why, false, now);
+        return;
+    }
+    // A television picks a channel up again by itself once the signal is back; a stream that
+    // never showed a picture, or a file, has nothing to come back to.
+    if (!plan_.network || phase_ != Phase::Running) {
+        fail(why);
+        return;
+    }
+    lastFailure_ = why;
+    // The source broke when the engine read its end, not when the last buffered frame was
+    // shown: the pauses count from then, so the first attempt may be due already.
+    reconnect_.begin(sourceEndedAt_ >= 0 ? std::min(sourceEndedAt_, now) : now);
+    waitForReconnect();
+    if (reconnect_.due(now))
+        startReconnectAttempt(now);
+}
+
+void PlaybackTracker::reconnectAttemptFailed(const QString& why, bool definite, qint64 now) {
+    // A definite answer (the channel is gone, the server sends something else) will not change
+    // by asking again; anything else may be the link or the server coming back.
+    if (definite) {
+        fail(why);
+        return;
+    }
+    lastFailure_ = why;
+    if (!reconnect_.attemptFailed(now)) {
+        fail(lastFailure_);
+        return;
+    }
+    waitForReconnect();
+}
+
+void PlaybackTracker::waitForReconnect() {
+    watchdog_.disarm();
+    endSettling_ = false;
+    endPending_ = false;
+    ++ticket_; // whatever the engine still says about the broken entry is not news
+    awaitingReply_ = false;
+    floor_ = 0;
+    startedOurs_ = false;
+    cachePaused_ = false;
+    seekable_ = false;
+    lastTime_ = -1;
+    sourceEndedAt_ = -1;
+    phase_ = Phase::Waiting;
+    publish();
+}
+
+void PlaybackTracker::startReconnectAttempt(qint64 now) {
+    reconnect_.attemptMade();
+    openDeadline_ = now + Watchdog::OpenLimitMs;
+    // The same address that played: an mms channel that came over TCP comes back over TCP.
+    startAttempt(fellBack_ ? plan_.fallback : plan_.primary, now);
 }
 
 void PlaybackTracker::play(qint64 now) {
+    // The viewer's play does not wait for the next attempt: it opens the channel now.
+    if (reconnect_.active()) {
+        open(url_, now);
+        return;
+    }
     if (active()) {
         if (userPaused_)
             sink_.setEnginePaused(false);
@@ -109,6 +182,11 @@ void PlaybackTracker::play(qint64 now) {
 }
 
 void PlaybackTracker::pause() {
+    // Nothing plays that could be paused: the viewer wants it to stop trying.
+    if (reconnect_.active()) {
+        stop();
+        return;
+    }
     if (active() && !userPaused_)
         sink_.setEnginePaused(true);
 }
@@ -116,13 +194,16 @@ void PlaybackTracker::pause() {
 void PlaybackTracker::stop() {
     if (!active())
         return;
+    const bool engineBusy = phase_ != Phase::Waiting;
+    reconnect_.end();
     endSettling_ = false;
     endPending_ = false;
     ++ticket_;
     awaitingReply_ = false;
     floor_ = 0;
     watchdog_.disarm();
-    sink_.stopEngine();
+    if (engineBusy)
+        sink_.stopEngine();
     phase_ = Phase::Stopped;
     setStatus(text::Stopped());
     setState(wmppsStopped);
@@ -175,6 +256,7 @@ void PlaybackTracker::playbackRestarted(qint64 now) {
     if (!startedOurs_ || (phase_ != Phase::Loaded && phase_ != Phase::Running))
         return;
     phase_ = Phase::Running;
+    reconnect_.end();
     watchdog_.progressed(now);
     publish();
 }
@@ -231,21 +313,25 @@ void PlaybackTracker::finish(const EntryEnd& end, qint64 now) {
         // A stream that played and then broke was interrupted, not unopenable; and an mms
         // address that played over HTTP is not tried again over TCP.
         if (phase_ == Phase::Running) {
-            fail(text::Interrupted(FailureReason(end.error, complaint_, plan_.kind)));
+            streamBroke(text::Interrupted(FailureReason(end.error, complaint_, plan_.kind)), now);
             return;
         }
         attemptFailed(end.error, now);
         return;
     }
     if (phase_ == Phase::Opening) {
-        fail(text::CannotOpen(text::NothingToPlay()));
+        if (reconnect_.active())
+            reconnectAttemptFailed(text::CannotOpen(text::NothingToPlay()), false, now);
+        else
+            fail(text::CannotOpen(text::NothingToPlay()));
         return;
     }
     if (plan_.network && !seekable_) {
         // A live stream has no end: when one comes, the source stopped sending.
-        fail(text::Interrupted(text::StreamEnded()));
+        streamBroke(text::Interrupted(text::StreamEnded()), now);
         return;
     }
+    reconnect_.end();
     watchdog_.disarm();
     phase_ = Phase::Ended;
     setStatus(text::Ended());
@@ -254,6 +340,7 @@ void PlaybackTracker::finish(const EntryEnd& end, qint64 now) {
 }
 
 void PlaybackTracker::fail(const QString& status) {
+    reconnect_.end();
     watchdog_.disarm();
     endSettling_ = false;
     endPending_ = false;
@@ -288,6 +375,13 @@ void PlaybackTracker::timeChanged(double seconds, qint64 now) {
         watchdog_.progressed(now);
 }
 
+void PlaybackTracker::sourceEndedChanged(bool ended, qint64 now) {
+    if (!ended)
+        sourceEndedAt_ = -1;
+    else if (sourceEndedAt_ < 0 && startedOurs_ && phase_ == Phase::Running)
+        sourceEndedAt_ = now;
+}
+
 void PlaybackTracker::complaint(const QString& line) {
     // The first telling line names the cause; what follows is the engine giving up.
     if (complaint_.isEmpty() && IsTellingComplaint(line))
@@ -295,10 +389,19 @@ void PlaybackTracker::complaint(const QString& line) {
 }
 
 void PlaybackTracker::tick(qint64 now) {
+    if (reconnect_.due(now)) {
+        startReconnectAttempt(now);
+        return;
+    }
     switch (watchdog_.check(now)) {
     case Watchdog::Verdict::None:
         return;
     case Watchdog::Verdict::OpenTimeout:
+        if (reconnect_.active()) {
+            sink_.stopEngine();
+            reconnectAttemptFailed(text::CannotOpen(text::ConnectTimeout()), false, now);
+            return;
+        }
         if (!fellBack_ && !plan_.fallback.isEmpty() && !endPending_) {
             attemptFailed(MPV_ERROR_LOADING_FAILED, now);
             return;
@@ -309,16 +412,22 @@ void PlaybackTracker::tick(qint64 now) {
         return;
     case Watchdog::Verdict::BufferTimeout:
         sink_.stopEngine();
-        fail(text::Interrupted(text::BufferTimeout()));
+        streamBroke(text::Interrupted(text::BufferTimeout()), now);
         return;
     case Watchdog::Verdict::Frozen:
         sink_.stopEngine();
-        fail(text::Interrupted(text::Frozen()));
+        streamBroke(text::Interrupted(text::Frozen()), now);
         return;
     }
 }
 
 void PlaybackTracker::publish() {
+    // Until the picture is back the bar says what is going on, and which attempt it is.
+    if (reconnect_.active() && phase_ != Phase::Running) {
+        setStatus(text::Reconnecting(reconnect_.attempt()));
+        setState(wmppsReconnecting);
+        return;
+    }
     switch (phase_) {
     case Phase::Opening:
         setStatus(fellBack_ ? text::ConnectingTcp() : text::Connecting());

@@ -2,6 +2,7 @@
 
 #include "player/address.h"
 #include "player/player_control.h"
+#include "player/reconnect_schedule.h"
 #include "player/watchdog.h"
 
 #include <QString>
@@ -35,7 +36,8 @@ struct EntryEnd {
 // Follows one address from the moment it is given to the player until it plays, ends or fails:
 // turns the engine's events into the classic play states and the control bar's text, rolls mms
 // over to MMS over TCP once, keeps the watchdog and tells this address's entries from those of
-// the address it replaced. Pure logic: time comes in as milliseconds on a monotonic clock.
+// the address it replaced, and opens a live stream that broke again on its own (see
+// ReconnectSchedule). Pure logic: time comes in as milliseconds on a monotonic clock.
 class PlaybackTracker {
 public:
     explicit PlaybackTracker(TrackerSink& sink) : sink_(sink) {}
@@ -60,6 +62,8 @@ public:
     void bufferingChanged(int percent);
     void timeChanged(double seconds, qint64 now);
     void seekableChanged(bool seekable) { seekable_ = seekable; }
+    // The engine has read the last of the stream (it still plays what it buffered).
+    void sourceEndedChanged(bool ended, qint64 now);
     void complaint(const QString& line);
     // The engine has no more events for now.
     void settle(qint64 now);
@@ -69,16 +73,22 @@ public:
     const QString& status() const { return status_; }
     // An address is being opened or played: there is something to show full screen.
     bool active() const;
-    bool needsTicks() const { return watchdog_.armed(); }
+    bool needsTicks() const { return watchdog_.armed() || reconnect_.waiting(); }
+    bool reconnecting() const { return reconnect_.active(); }
     bool seekable() const { return seekable_ && phase_ == Phase::Running; }
 
 private:
-    enum class Phase { Idle, Opening, Loaded, Running, Ended, Failed, Stopped };
+    // Waiting: a stream that played broke, and the next attempt to open it again is not due yet.
+    enum class Phase { Idle, Opening, Loaded, Running, Waiting, Ended, Failed, Stopped };
 
     void startAttempt(const QString& address, qint64 now);
     void attemptFailed(int error, qint64 now);
     void finish(const EntryEnd& end, qint64 now);
     void fail(const QString& status);
+    void streamBroke(const QString& why, qint64 now);
+    void reconnectAttemptFailed(const QString& why, bool definite, qint64 now);
+    void waitForReconnect();
+    void startReconnectAttempt(qint64 now);
     void publish();
     void setState(int state);
     void setStatus(const QString& status);
@@ -106,6 +116,9 @@ private:
     bool seekable_ = false;
     double lastTime_ = -1;
     QString complaint_;
+    ReconnectSchedule reconnect_;
+    QString lastFailure_; // what is shown when the reconnecting gives up
+    qint64 sourceEndedAt_ = -1;
     int state_ = 0;
     QString status_;
 };

@@ -44,6 +44,10 @@ inline QString CannotOpen(const QString& why) {
 inline QString Interrupted(const QString& why) {
     return QStringLiteral("信号中断: ") + why;
 }
+// While a stream that broke is being opened again by itself; `attempt` counts from 1.
+inline QString Reconnecting(int attempt) {
+    return QStringLiteral("信号中断，正在重新连接… (第%1次)").arg(attempt);
+}
 
 // Reasons, as the two texts above complete them.
 inline QString InvalidAddress() {

@@ -8,7 +8,9 @@
     /404, /500      those answers
     /huge-headers   a 200 status line followed by header lines that never end (a 1 MB line first)
 
-and one RTSP port answers OPTIONS and DESCRIBE (with a proper description of an H.264 stream), then
+and OutageProxy stands in front of a working server and breaks every connection to it for a while,
+every so often or when told; after its first outage it may answer 404 instead. And one RTSP port
+answers OPTIONS and DESCRIBE (with a proper description of an H.264 stream), then
 goes silent: SETUP and everything after it are read and never answered.
 
 Every loop here is bounded in count and time, every connection ends by the server's own deadline,
@@ -18,6 +20,7 @@ the player's reaction from it."""
 
 import os
 import random
+import select
 import socket
 import threading
 import time
@@ -268,10 +271,165 @@ class FaultServer:
                 return
 
 
+class OutageProxy:
+    """Stands in front of a stream server on 127.0.0.1 (the live HTTP server, or GStreamer's RTSP
+    server, whose RTSP the player carries over the same TCP connection) and passes every
+    connection through to it, until an outage: then every connection is cut and the port refuses
+    new ones for `outage` seconds, after which it serves again. Outages come every `every`
+    seconds from the start (none with every=None) or when cut() is called. With then_404 the
+    port answers every connection after the first outage with an HTTP 404 instead, as a server
+    whose channel was taken away.
+
+    Each cut and each return is recorded (events, monotonic times), so that a test or a
+    measurement times the player's recovery from them. Everything stops by itself after
+    `lifetime` seconds."""
+
+    def __init__(self, upstream_port, every=None, outage=3.0, then_404=False, lifetime=LIFETIME):
+        self.upstream_port = upstream_port
+        self.every = every
+        self.outage = outage
+        self.then_404 = then_404
+        self.lifetime = lifetime
+        self.lock = threading.Lock()
+        self.events = []  # (monotonic time, "cut" or "back")
+        self.links = []  # sockets of the connections passed through now
+        self.stopping = threading.Event()
+        self.cut_requested = threading.Event()
+        self.listener = None
+        self.broken = False
+        self.connections = 0
+
+    def __enter__(self):
+        self.deadline = time.monotonic() + self.lifetime
+        probe = socket.socket(socket.AF_INET, socket.SOCK_STREAM)
+        probe.bind(("127.0.0.1", 0))
+        self.port = probe.getsockname()[1]
+        probe.close()
+        self._open()
+        self.thread = threading.Thread(target=self._run, daemon=True)
+        self.thread.start()
+        return self
+
+    def __exit__(self, *exc):
+        self.stopping.set()
+        self.thread.join(5)
+        self._close_listener()
+        self._cut_links()
+        return False
+
+    def url(self, scheme="http", path="/"):
+        return f"{scheme}://127.0.0.1:{self.port}{path}"
+
+    def cut(self):
+        """Starts an outage now (from another thread: the test's)."""
+        self.cut_requested.set()
+
+    def times(self, what):
+        with self.lock:
+            return [at for at, event in self.events if event == what]
+
+    def _over(self):
+        return self.stopping.is_set() or time.monotonic() > self.deadline
+
+    def _open(self):
+        listener = socket.socket(socket.AF_INET, socket.SOCK_STREAM)
+        listener.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
+        listener.bind(("127.0.0.1", self.port))
+        listener.listen(32)
+        listener.settimeout(0.1)
+        self.listener = listener
+
+    def _close_listener(self):
+        if self.listener is not None:
+            self.listener.close()
+            self.listener = None
+
+    def _cut_links(self):
+        with self.lock:
+            links, self.links = self.links, []
+        for link in links:
+            try:
+                link.shutdown(socket.SHUT_RDWR)
+            except OSError:
+                pass
+            link.close()
+
+    def _run(self):
+        next_cut = time.monotonic() + self.every if self.every else None
+        while not self._over():
+            now = time.monotonic()
+            if self.cut_requested.is_set() or (next_cut is not None and now >= next_cut):
+                self.cut_requested.clear()
+                # Closing the listening socket first: from now on a connection is refused.
+                self._close_listener()
+                self._cut_links()
+                with self.lock:
+                    self.events.append((time.monotonic(), "cut"))
+                self.broken = True
+                end = time.monotonic() + self.outage
+                while not self._over() and time.monotonic() < end:
+                    time.sleep(0.02)
+                if self._over():
+                    return
+                self._open()
+                with self.lock:
+                    self.events.append((time.monotonic(), "back"))
+                if next_cut is not None:
+                    next_cut += self.every
+                continue
+            try:
+                client, _ = self.listener.accept()
+            except OSError:
+                continue
+            self.connections += 1
+            if self.connections > CONNECTION_LIMIT:
+                client.close()
+                continue
+            threading.Thread(target=self._serve, args=(client,), daemon=True).start()
+
+    def _serve(self, client):
+        client.settimeout(5)
+        if self.then_404 and self.broken:
+            try:
+                client.recv(REQUEST_LIMIT)
+                client.sendall(b"HTTP/1.1 404 Not Found\r\nContent-Length: 0\r\n"
+                               b"Connection: close\r\n\r\n")
+            except OSError:
+                pass
+            client.close()
+            return
+        try:
+            upstream = socket.create_connection(("127.0.0.1", self.upstream_port), timeout=5)
+        except OSError:
+            client.close()
+            return
+        with self.lock:
+            self.links += [client, upstream]
+        try:
+            while not self._over():
+                ready, _, _ = select.select([client, upstream], [], [], 0.2)
+                for sock in ready:
+                    data = sock.recv(65536)
+                    if not data:
+                        return
+                    (upstream if sock is client else client).sendall(data)
+        except (OSError, ValueError):
+            pass  # cut by an outage, or one side hung up
+        finally:
+            with self.lock:
+                for sock in (client, upstream):
+                    if sock in self.links:
+                        self.links.remove(sock)
+            client.close()
+            upstream.close()
+
+
 # What a person should read in the player's bar: a stream that never played "cannot be opened"
-# (无法打开), one that played and then broke is "interrupted" (信号中断).
+# (无法打开), one that played and then broke is "interrupted" (信号中断) and being reconnected.
 CANNOT_OPEN = "无法打开: "
 INTERRUPTED = "信号中断: "
+# A live stream that played and broke is opened again by the player itself, which says so.
+RECONNECTING = "信号中断，正在重新连接…"
 
 
 def fault_cases(server):
@@ -279,9 +437,8 @@ def fault_cases(server):
     failure is timed, or None to time it from the moment the address was given)."""
     timed_out = CANNOT_OPEN + "连接超时"
     return [
-        ("stream stops mid-way", server.url("/stops.ts"), INTERRUPTED + "节目源已停止发送",
-         ("/stops.ts", "fault")),
-        ("stream turns to garbage", server.url("/garbage.ts"), INTERRUPTED,
+        ("stream stops mid-way", server.url("/stops.ts"), RECONNECTING, ("/stops.ts", "fault")),
+        ("stream turns to garbage", server.url("/garbage.ts"), RECONNECTING,
          ("/garbage.ts", "fault")),
         ("stall after the headers", server.url("/stall.ts"), timed_out, None),
         ("a byte a second", server.url("/drip.ts"), timed_out, None),

@@ -20,12 +20,18 @@ from program_ui import APP_TITLE, MENU_ZONE, at, choose
 
 HERE = Path(__file__).resolve().parent
 ACCESSIBLE = {"QT_ACCESSIBILITY": "1", "QT_LINUX_ACCESSIBILITY_ALWAYS_ON": "1", "NO_AT_BRIDGE": "0"}
-FAILURE_PREFIXES = ("无法打开", "信号中断")
+# A failure, as the bar shows it; "信号中断，正在重新连接…" is none: the player is mending it.
+FAILURE_PREFIXES = ("无法打开: ", "信号中断: ")
+RECONNECTING = "信号中断，正在重新连接…"
 PLAYING = "正在播放"
 
 
 def failed(status):
     return bool(status) and status.startswith(FAILURE_PREFIXES)
+
+
+def reconnecting(status):
+    return bool(status) and status.startswith(RECONNECTING)
 
 
 class ReadableDesktop(harness.Desktop):

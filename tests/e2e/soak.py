@@ -7,10 +7,22 @@ crashes (a crashed program is started again, so the soak goes on).
 
     VEVEDOVODO_BUILD_DIR=build-soak /usr/bin/python3 tests/e2e/soak.py [SECONDS] [INTERVAL]
 
+With --outages it soaks the other way: one live channel, given on the command line and never
+touched again, while its server (fault_server.OutageProxy) cuts every connection and refuses new
+ones for OUTAGE seconds every EVERY seconds. Prints, for every outage, how long the picture took to
+come back; the outages that needed a person (no picture within a minute); memory at the start and
+the end; the program's CPU while it waited to reconnect; and whether the caption still names the
+channel at the end.
+
+    ... soak.py --outages [SECONDS [EVERY [OUTAGE]]]     (defaults 1800, 60 and 3)
+
 scripts/soak.sh builds the program and runs this for an hour; it is not part of the tests."""
 
+import os
+import re
 import sys
 import time
+from pathlib import Path
 
 import fault_server
 import streams
@@ -134,5 +146,120 @@ def main():
     return 1 if figures["crashes"] else 0
 
 
+RECONNECTING = re.compile(r"^信号中断，正在重新连接…")
+# An outage whose picture is not back within this needs a person to pick the channel again.
+NEEDS_A_PERSON = 60
+
+
+def cpu_seconds(pid):
+    fields = Path(f"/proc/{pid}/stat").read_text().rsplit(")", 1)[1].split()
+    return (int(fields[11]) + int(fields[12])) / os.sysconf("SC_CLK_TCK")
+
+
+def outage_soak(seconds, every, outage):
+    lifetime = int(seconds + every + 120)
+    clip = streams.make_clip(seconds=120)
+    samples = []
+    # Seconds of the program's CPU and of wall time: while the bar says it reconnects (its
+    # attempts included, the last one starting the stream), and while it only waits: from 1.5 s
+    # after a cut (the break is known and the first attempt refused by then) until the server is
+    # back.
+    reconnecting = [0.0, 0.0]
+    waiting = [0.0, 0.0]
+    with streams.HttpServer(clip.parent, lifetime=lifetime) as good, \
+            fault_server.OutageProxy(good.port, every=every, outage=outage,
+                                     lifetime=lifetime) as proxy, \
+            ReadableDesktop(tray=True) as desktop:
+        address = proxy.url("http", "/" + clip.name)
+        program = desktop.start_program(address, capture=False)
+        window = main_window(desktop, program)
+        probe = Probe(desktop, program.pid, patience=30)
+        probe.watch(lifetime)
+        began = time.monotonic()
+        try:
+            probe.wait_status(lambda text: text == PLAYING, 30, "the channel to play")
+            caption = probe.ask("caption")["caption"]
+            start_rss = None
+            last_cpu, last_at, last_text = cpu_seconds(program.pid), time.monotonic(), None
+            pictures_checked = set()
+            while time.monotonic() - began < seconds and program.poll() is None:
+                time.sleep(0.1)
+                changes = probe.since(0)
+                text = changes[-1][1] if changes else None
+                cpu, now = cpu_seconds(program.pid), time.monotonic()
+                if text and last_text and RECONNECTING.match(text) and \
+                        RECONNECTING.match(last_text):
+                    reconnecting[0] += cpu - last_cpu
+                    reconnecting[1] += now - last_at
+                cuts = proxy.times("cut")
+                backs = proxy.times("back")
+                if cuts and len(backs) < len(cuts) and last_at >= cuts[-1] + 1.5:
+                    waiting[0] += cpu - last_cpu
+                    waiting[1] += now - last_at
+                last_cpu, last_at, last_text = cpu, now, text
+                # The picture itself, once per outage, after the bar says it plays again.
+                if cuts and text == PLAYING and len(cuts) not in pictures_checked:
+                    pictures_checked.add(len(cuts))
+                    samples.append((now - began, rss_mib(program.pid),
+                                    shows(desktop, window, streams.HTTP_COLOUR)))
+                    if len(cuts) == 2 and start_rss is None:
+                        start_rss = samples[-1][1]
+                        print(f"  memory at the start (after 2 outages): {start_rss:.1f} MiB",
+                              flush=True)
+                    if len(cuts) % 5 == 0:
+                        print(f"  {now - began:6.0f}s  {len(cuts)} outages, RSS "
+                              f"{samples[-1][1]:.1f} MiB", flush=True)
+            changes = probe.since(0)
+            end_caption = probe.ask("caption")["caption"] if program.poll() is None else None
+            end_rss = rss_mib(program.pid) if program.poll() is None else None
+            ended = program.poll()
+        finally:
+            probe.close()
+            if program.poll() is None:
+                program.terminate()
+                program.wait(10)
+        cuts = proxy.times("cut")
+    returns = []
+    manual = 0
+    for index, cut in enumerate(cuts):
+        following = cuts[index + 1] if index + 1 < len(cuts) else float("inf")
+        back = next((at for at, text in changes if cut < at < following and text == PLAYING),
+                    None)
+        if back is None or back - cut > NEEDS_A_PERSON:
+            if following != float("inf") or began + seconds - cut > NEEDS_A_PERSON:
+                manual += 1
+            continue
+        returns.append(back - cut)
+    failures = sorted({text for _, text in changes if failed(text)})
+    print(f"outage soak of {seconds:.0f}s: an outage of {outage:.0f}s every {every:.0f}s, "
+          f"{len(cuts)} outages, the program started once and never touched")
+    if returns:
+        ordered = sorted(returns)
+        print(f"  picture back after the cut: median {ordered[len(ordered) // 2]:.2f}s, "
+              f"slowest {ordered[-1]:.2f}s, fastest {ordered[0]:.2f}s over {len(returns)}")
+    print(f"  outages that needed a person: {manual}")
+    print(f"  pictures seen after outages: {sum(1 for *_, seen in samples if seen)} of "
+          f"{len(samples)}")
+    print(f"  failures shown: {failures or 'none'}")
+    print(f"  caption at the start {caption!r}, at the end {end_caption!r}")
+    if start_rss is not None and end_rss is not None:
+        print(f"  memory at the start: {start_rss:.1f} MiB, at the end: {end_rss:.1f} MiB, "
+              f"growth {end_rss - start_rss:+.1f} MiB (goal: under 5 MiB)")
+    if reconnecting[1] > 0:
+        print(f"  CPU while the bar says it reconnects (attempts included): {reconnecting[0]:.2f} "
+              f"s over {reconnecting[1]:.1f} s = {100 * reconnecting[0] / reconnecting[1]:.2f} % "
+              f"of a core")
+    if waiting[1] > 0:
+        print(f"  CPU while it waits for the server (from 1.5 s after each cut until it is "
+              f"back): {waiting[0]:.2f} s over {waiting[1]:.1f} s = "
+              f"{100 * waiting[0] / waiting[1]:.2f} % of a core (goal: under 1 %)")
+    print(f"  the program {'ran to the end' if ended is None else f'ended with status {ended}'}")
+    return 1 if manual or failures or ended is not None else 0
+
+
 if __name__ == "__main__":
+    if len(sys.argv) > 1 and sys.argv[1] == "--outages":
+        numbers = [float(value) for value in sys.argv[2:]]
+        defaults = [1800, 60, 3]
+        sys.exit(outage_soak(*(numbers + defaults[len(numbers):])[:3]))
     sys.exit(main())

@@ -13,7 +13,8 @@ import streams
 from harness import check
 from program_ui import MENU_ZONE, at, exit_from_menu, main_window, wait_shows, NOTICE_1, NOTICE_2, \
     wait_opened
-from reliability import PLAYING, MenuTimer, Probe, ReadableDesktop, failed, open_address, rss_mib
+from reliability import PLAYING, MenuTimer, Probe, ReadableDesktop, failed, open_address, \
+    reconnecting, rss_mib
 
 # Bounds that the issue sets. The failure bound is checked as it is: the player's watchdog gives
 # up at 12 s, which leaves the slowest faults about 3 s to spare. The menu's 100 ms: a click is
@@ -52,8 +53,8 @@ def run_fault(desktop, program, window, probe, timer, faults, case):
     # The window answers while the broken stream is being handled.
     time.sleep(1.0)
     menu = menu_response(timer, desktop, window)
-    text, seen = probe.wait_status(failed, FAILURE_LIMIT + 20, "the bar to show the failure",
-                                   mark)
+    text, seen = probe.wait_status(lambda status: failed(status) or reconnecting(status),
+                                   FAILURE_LIMIT + 20, "the bar to show the failure", mark)
     start = given if clock_event is None else faults.last_event(*clock_event)
     check(start is not None, f"the server never turned bad ({clock_event})")
     took = seen - start

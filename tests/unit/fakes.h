@@ -11,6 +11,7 @@
 
 #include <deque>
 #include <functional>
+#include <set>
 #include <vector>
 
 // One journal for every fake, so tests can check the order of calls across them.
@@ -179,10 +180,13 @@ public:
         calls.push_back({message, data});
         if (onCall)
             onCall(message);
+        if (failing.count(message))
+            throw platform::Error(QStringLiteral("tray failure"));
         return true;
     }
     bool HostPresent() override { return hostPresent; }
     std::vector<Call> calls;
     std::function<void(platform::UINT)> onCall;
     bool hostPresent = true;
+    std::set<platform::UINT> failing; // the messages that throw, after being recorded
 };

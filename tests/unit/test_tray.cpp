@@ -8,6 +8,7 @@
 #include <iconv.h>
 
 #include <array>
+#include <functional>
 
 namespace {
 
@@ -331,6 +332,39 @@ TEST_F(TrayMainWindowTest, ExitRemovesTheIconFirstThenUnloadsMenuListAndMain) {
     EXPECT_EQ(loadedAt[1], (std::array<bool, 3>{false, false, true}));
     EXPECT_EQ(platform::LoadedFormCount(), 0);
     EXPECT_EQ(lastFormUnloaded, 1);
+}
+
+TEST_F(TrayMainWindowTest, AFailingIconRemovalStillUnloadsEveryWindowAndTheProgramEnds) {
+    struct Case {
+        const char* why;
+        std::function<void(FakeNotifyIcon&)> breakIt;
+    };
+    for (const Case& c : {Case{"the tray refuses the delete",
+                               [](FakeNotifyIcon& icon) { icon.failing = {platform::NIM_DELETE}; }},
+                          Case{"the hooked window is no longer known",
+                               [](FakeNotifyIcon&) { modIcon::TrayForm = nullptr; }}}) {
+        SCOPED_TRACE(c.why);
+        lastFormUnloaded = 0;
+        frmMain().Show();
+        frmMenu().mnuList_Click();
+        c.breakIt(*tray);
+        Journal::get().entries.clear();
+
+        frmMenu().mnuExit_Click();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+
+        EXPECT_FALSE(frmMenuSlot().IsLoaded());
+        EXPECT_FALSE(frmListSlot().IsLoaded());
+        EXPECT_FALSE(frmMainSlot().IsLoaded());
+        EXPECT_EQ(platform::LoadedFormCount(), 0);
+        EXPECT_EQ(lastFormUnloaded, 1) << "the last window gone ends the program";
+        EXPECT_EQ(
+            journalMatching(QStringLiteral("shell.open")),
+            QStringList{QStringLiteral("shell.open http://www.tavro.net/notify/trnotify2.htm")})
+            << "the main window's unload still ran";
+        EXPECT_TRUE(dialogs->messages.empty()) << "exit shows no message";
+        tray->failing.clear();
+    }
 }
 
 } // namespace
