@@ -7,6 +7,7 @@
 #include "player/software_video.h"
 #include "player/video_drawing.h"
 
+#include <QContextMenuEvent>
 #include <QCoreApplication>
 #include <QDropEvent>
 #include <QMetaObject>
@@ -16,6 +17,7 @@
 #include <QPainter>
 #include <QPlatformSurfaceEvent>
 #include <QVBoxLayout>
+#include <QWheelEvent>
 #include <QWindow>
 
 #include <mpv/render_gl.h>
@@ -241,6 +243,7 @@ private:
 
 VideoView::VideoView(QWidget* parent) : QWidget(parent) {
     setMinimumSize(1, 1);
+    setMouseTracking(true);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     // A list of files dropped on the picture is the player's to play; anything else is refused.
@@ -303,6 +306,43 @@ VideoDrawing& VideoView::drawing() {
 void VideoView::paintEvent(QPaintEvent*) {
     // Black until a drawing covers the view.
     QPainter(this).fillRect(rect(), Qt::black);
+}
+
+// Until a drawing covers the view (the engine is still loading), the black view answers the
+// mouse as the picture does: its presses are the player's, never the window's around it.
+void VideoView::mousePressEvent(QMouseEvent* event) {
+    event->accept();
+    platform::Dispatch([&] {
+        if (event->button() == Qt::RightButton)
+            emit menuRequested(event->globalPosition().toPoint());
+    });
+}
+
+void VideoView::mouseReleaseEvent(QMouseEvent* event) {
+    event->accept();
+}
+
+void VideoView::mouseDoubleClickEvent(QMouseEvent* event) {
+    event->accept();
+    platform::Dispatch([&] {
+        if (event->button() == Qt::LeftButton)
+            emit doubleClicked();
+    });
+}
+
+void VideoView::mouseMoveEvent(QMouseEvent* event) {
+    event->accept();
+    platform::Dispatch([&] { emit pointerMoved(); });
+}
+
+void VideoView::wheelEvent(QWheelEvent* event) {
+    event->accept();
+    platform::Dispatch([&] { emit wheelTurned(event->angleDelta().y()); });
+}
+
+void VideoView::contextMenuEvent(QContextMenuEvent* event) {
+    // The menu came with the right button's press.
+    event->accept();
 }
 
 void VideoView::attach(mpv_handle* engine) {

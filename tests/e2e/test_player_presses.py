@@ -19,8 +19,9 @@ PICTURE = (PLAYER_OFFSET[0] + PLAYER_SIZE[0] // 2, PLAYER_OFFSET[1] + 100)
 
 
 def popup_after(desktop, program, point, button):
-    """Presses at a screen point; returns the height of the pop-up menu that opened (closed again
-    with Esc), or None when none opened within a second and a half."""
+    """Presses at a screen point; returns the size of the pop-up menu that opened (closed again
+    with Esc), or None when none opened within a second and a half. The two menus differ in
+    their items, so in their size."""
     before = set(windows_of(desktop, program.pid))
     desktop.click(*point, button=button)
 
@@ -31,10 +32,10 @@ def popup_after(desktop, program, point, button):
         found = wait_for(menu, 1.5, what="a menu")[0]
     except TimeoutError:
         return None
-    height = desktop.geometry(found)[3]
+    size = desktop.geometry(found)[2:]
     desktop.xdotool("key", "Escape")
     wait_for(lambda: found not in windows_of(desktop, program.pid), 5, what="the menu to close")
-    return height
+    return size
 
 
 def dragged(desktop, window, point):
@@ -66,13 +67,13 @@ def test_presses_on_the_player_bar_stay_with_the_player():
         check(players_menu is not None, "the picture opens the player's menu")
         command_menu = popup_after(desktop, program, at(desktop, window, FACE), 3)
         check(command_menu is not None and command_menu != players_menu,
-              f"the face opens the command menu ({command_menu} px high, the player's menu "
-              f"{players_menu} px)")
+              f"the face opens the command menu ({command_menu}, the player's menu "
+              f"{players_menu})")
 
         on_bar = popup_after(desktop, program, at(desktop, window, STATUS_TEXT), 3)
         check(on_bar == players_menu,
-              f"a right press on the bar opens the player's menu ({players_menu} px high), "
-              f"not the command menu ({command_menu} px): got {on_bar}")
+              f"a right press on the bar opens the player's menu ({players_menu}), "
+              f"not the command menu ({command_menu}): got {on_bar}")
         check(popup_after(desktop, program, at(desktop, window, STATUS_TEXT), 2) is None,
               "a middle press on the bar opens nothing")
         check(not dragged(desktop, window, STATUS_TEXT),
