@@ -1,7 +1,7 @@
 #include "app/desktop_session.h"
 
+#include "app/playback_mapping.h"
 #include "desktop/mpris_service.h"
-#include "desktop/playback_mapping.h"
 #include "desktop/running_copy.h"
 #include "desktop/screen_saver_inhibitor.h"
 #include "platform/notify_icon.h"
@@ -64,12 +64,12 @@ public:
         player_ = main.mdpMain;
         connect(player_, &player::PlayerControl::PlayStateChange, this, [this](int state) {
             state_ = state;
-            mpris_.setPlaybackStatus(desktop::PlaybackStatusFor(state));
-            inhibitor_.apply(desktop::InhibitionFor(state, player_->hasVideo()));
+            mpris_.setPlaybackStatus(PlaybackStatusFor(state));
+            inhibitor_.apply(InhibitionFor(state, player_->hasVideo()));
             follow();
         });
         connect(player_, &player::PlayerControl::VideoChange, this,
-                [this](bool video) { inhibitor_.apply(desktop::InhibitionFor(state_, video)); });
+                [this](bool video) { inhibitor_.apply(InhibitionFor(state_, video)); });
         connect(player_, &player::PlayerControl::VolumeChange, this,
                 [this](int volume) { mpris_.setVolume(volume); });
         connect(main.lblTV, &platform::LabelControl::CaptionChange, this, [this] { follow(); });

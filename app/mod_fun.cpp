@@ -68,6 +68,7 @@ void PlayPlaylist(const QString& command) {
 const QString InstanceNotice = QStringLiteral("该软件已经运行。请注意屏幕右下角的图标。");
 
 void Main(bool previousInstance, const QString& command) {
+    LaunchNotifier() = &NotifyLaunch;
     if (previousInstance) {
         // The running instance is not told anything, and nothing of this one is created.
         Step([] {

@@ -26,5 +26,3 @@ else()
     message(FATAL_ERROR "no SONAME found in ${VEVEDOVODO_ENGINE_FILE}")
 endif()
 message(STATUS "Engine library loaded at run time: ${VEVEDOVODO_ENGINE_SONAME}")
-set_source_files_properties(${CMAKE_CURRENT_SOURCE_DIR}/player/engine_library.cpp PROPERTIES
-    COMPILE_DEFINITIONS "VEVEDOVODO_ENGINE_SONAME=\"${VEVEDOVODO_ENGINE_SONAME}\"")

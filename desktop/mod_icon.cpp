@@ -1,10 +1,10 @@
 #include "desktop/mod_icon.h"
 
+#include "desktop/desktop_texts.h"
 #include "desktop/log.h"
 #include "platform/dialogs.h"
 #include "platform/error.h"
 #include "platform/popup.h"
-#include "ui/common_texts.h"
 
 #include <QMenu>
 
@@ -90,11 +90,12 @@ platform::LRESULT TrayWindowProc(platform::HWND hWnd, platform::UINT msg, platfo
         return platform::CallWindowProc(PrevWndProc, hWnd, msg, wParam, lParam);
     } catch (const platform::Error& error) {
         qCWarning(desktopLog) << "tray hook:" << error.Description();
-        platform::dialogs().MsgBox(error.Description(), platform::vbInformation, texts::AppTitle);
+        platform::dialogs().MsgBox(error.Description(), platform::vbInformation,
+                                   texts::desktop::AppTitle);
     } catch (const std::exception& error) {
         qCWarning(desktopLog) << "tray hook:" << error.what();
         platform::dialogs().MsgBox(QString::fromLocal8Bit(error.what()), platform::vbInformation,
-                                   texts::AppTitle);
+                                   texts::desktop::AppTitle);
     }
     return 0;
 }

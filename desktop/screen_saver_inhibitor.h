@@ -1,7 +1,5 @@
 #pragma once
 
-#include "desktop/playback_mapping.h"
-
 #include <QDBusConnection>
 #include <QDBusPendingCall>
 #include <QObject>
@@ -10,6 +8,10 @@
 #include <optional>
 
 namespace desktop {
+
+// What the playing picture asks of the screen saver: hold it off, let it go, or keep whatever
+// was decided before.
+enum class Inhibition { Hold, Release, Keep };
 
 // Keeps the screen saver and the display's power saving away while asked to: through the
 // session bus's org.freedesktop.ScreenSaver (GNOME, KDE and Xfce answer it) or, where that

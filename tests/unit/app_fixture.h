@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/mod_fun.h"
 #include "fakes.h"
 #include "platform/form.h"
 #include "platform/popup.h"
@@ -22,6 +23,8 @@ protected:
 
     void SetUp() override {
         Journal::get().entries.clear();
+        // As start-up hands it to the main window.
+        LaunchNotifier() = &modFun::NotifyLaunch;
         // A packager's real host: the notice pages open as designed. The default build's
         // reserved host, which opens none, has tests of its own.
         noticePages::SetHost(NoticeHost);

@@ -1,9 +1,9 @@
 #include "app/desktop_session.h"
 #include "app/mod_fun.h"
+#include "app/playback_mapping.h"
 #include "app_fixture.h"
 #include "desktop/mpris_adaptors.h"
 #include "desktop/mpris_service.h"
-#include "desktop/playback_mapping.h"
 #include "platform/text.h"
 
 #include <QDBusObjectPath>
@@ -37,9 +37,10 @@ TEST(PlaybackMapping, EveryPlayStateHasItsStatusAndInhibition) {
         {42, "Stopped", Inhibition::Release, Inhibition::Release},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(desktop::PlaybackStatusFor(c.state), QString::fromLatin1(c.status)) << c.state;
-        EXPECT_EQ(desktop::InhibitionFor(c.state, true), c.withVideo) << c.state;
-        EXPECT_EQ(desktop::InhibitionFor(c.state, false), c.soundOnly) << c.state;
+        EXPECT_EQ(desktopSession::PlaybackStatusFor(c.state), QString::fromLatin1(c.status))
+            << c.state;
+        EXPECT_EQ(desktopSession::InhibitionFor(c.state, true), c.withVideo) << c.state;
+        EXPECT_EQ(desktopSession::InhibitionFor(c.state, false), c.soundOnly) << c.state;
     }
 }
 

@@ -1,6 +1,5 @@
 #include "ui/main/frm_main.h"
 
-#include "app/mod_fun.h"
 #include "desktop/mod_icon.h"
 #include "desktop/window_region.h"
 #include "platform/error.h"
@@ -139,7 +138,7 @@ void FrmMain::Form_Load() {
     Step([this] { modIcon::AddTrayIcon(*this, *frmMenu().mnuMain); });
     Step([] { modIcon::SetTrayTip(texts::AppTitle); });
     Step([this] { ApplyWindowRegion(); });
-    Step([] { modFun::NotifyLaunch(); });
+    Step([] { LaunchNotifier()(); });
 }
 
 void FrmMain::Form_Unload() {
@@ -195,6 +194,11 @@ void FrmMain::Form_MouseDown(int button, int, float, float) {
 void FrmMain::closeEvent(QCloseEvent* event) {
     event->ignore();
     platform::Dispatch([] { frmMenu().mnuExit_Click(); });
+}
+
+std::function<void()>& LaunchNotifier() {
+    static std::function<void()> notifier = [] {};
+    return notifier;
 }
 
 FrmMain& frmMain() {

@@ -4,6 +4,8 @@
 #include "platform/form.h"
 #include "player/player_control.h"
 
+#include <functional>
+
 // The skinned main window: the face picture with invisible hot zones over its painted buttons,
 // three labels, and the player in the computer's screen.
 class FrmMain : public platform::Form {
@@ -38,6 +40,10 @@ private:
     void imgMain_OLEDragDrop(platform::DataObject& Data);
     void connectControls();
 };
+
+// The last step of the main window's load: announcing the launch is start-up's business, which
+// hands the window its procedure before the window is first loaded.
+std::function<void()>& LaunchNotifier();
 
 FrmMain& frmMain();
 platform::FormSlot<FrmMain>& frmMainSlot();

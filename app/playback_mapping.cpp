@@ -1,8 +1,8 @@
-#include "desktop/playback_mapping.h"
+#include "app/playback_mapping.h"
 
 #include "player/player_control.h"
 
-namespace desktop {
+namespace desktopSession {
 
 QString PlaybackStatusFor(int playState) {
     switch (playState) {
@@ -21,20 +21,20 @@ QString PlaybackStatusFor(int playState) {
     }
 }
 
-Inhibition InhibitionFor(int playState, bool hasVideo) {
+desktop::Inhibition InhibitionFor(int playState, bool hasVideo) {
     switch (playState) {
     case player::wmppsPlaying:
-        return hasVideo ? Inhibition::Hold : Inhibition::Release;
+        return hasVideo ? desktop::Inhibition::Hold : desktop::Inhibition::Release;
     case player::wmppsScanForward:
     case player::wmppsScanReverse:
     case player::wmppsBuffering:
     case player::wmppsWaiting:
     case player::wmppsTransitioning:
     case player::wmppsReconnecting:
-        return Inhibition::Keep;
+        return desktop::Inhibition::Keep;
     default:
-        return Inhibition::Release;
+        return desktop::Inhibition::Release;
     }
 }
 
-} // namespace desktop
+} // namespace desktopSession
