@@ -303,8 +303,10 @@ def test_dead_addresses_end_in_error_in_bounded_time(desktop, results):
             results[f"{name}: to Error (s)"] = round(elapsed, 2)
             check(elapsed <= FAIL_LIMIT, f"{name}: error after {elapsed:.1f}s")
             check(other.query(), "the host still answers")
-            check(any(t.startswith("status 无法打开") for t in other.texts()),
-                  f"{name}: the bar says it failed")
+            # The host reads the bar every 50 ms, so its text may come a little after the
+            # notification.
+            other.wait(lambda text: text.startswith("status 无法打开"), 5,
+                       f"{name}: the bar to say it failed")
 
         # After all that, the next channel plays normally, even when its address is set from
         # inside the Error notification of a failing one.
