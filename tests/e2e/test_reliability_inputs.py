@@ -155,7 +155,9 @@ def shown_rows(desktop, program, window, probe, count=200):
     Esc afterwards)."""
     desktop.click(*at(desktop, window, CAPTION))
     shown = wait_list(desktop, program)
-    rows = probe.ask(f"rows {count}", timeout=60)
+    # Finding the list means reading every label's name on the way, the caption's too: read over
+    # the accessibility bus, a caption of a megabyte takes 40 to 60 s on its own here.
+    rows = probe.ask(f"rows {count}", timeout=180)
     desktop.xdotool("windowactivate", "--sync", shown)
     desktop.xdotool("key", "Escape")
     return shown, rows
