@@ -159,6 +159,12 @@ def classify(text, maps):
     """Splits a report into what is ours to fix and the leaks of unloaded libraries named in the
     suppressions: (unsuppressed blocks, [(library, bytes)])."""
     if "ERROR: LeakSanitizer" not in text:
+        # LeakSanitizer writes only its table of suppressions when every leak it found was
+        # suppressed (the video drawn in software loads no GL driver, whose leaks used to come
+        # with it); anything else without its heading is another sanitizer's report.
+        before = text.split("Suppressions used:")[0]
+        if "Suppressions used:" in text and not before.replace("-", "").strip():
+            return [], []
         return [text], []
     body = text.split("Suppressions used:")[0]
     blocks, current = [], None
