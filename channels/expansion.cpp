@@ -38,7 +38,7 @@ Expansion ExpandPaths(const QStringList& paths, const QString& categoryMark,
 
 QString ChannelFolder() {
     QString config = qEnvironmentVariable("XDG_CONFIG_HOME");
-    // The base directory specification ignores a relative value.
+    // The desktop's rules for base folders (XDG) ignore a relative value.
     if (!config.startsWith(u'/'))
         config = QDir::homePath() + QLatin1String("/.config");
     return config + QLatin1String("/vevedovodo/channels");

@@ -1,15 +1,11 @@
 #include "player/software_video.h"
 
-#include "platform/error.h"
 #include "player/engine_library.h"
 #include "player/log.h"
 #include "player/video_view.h"
 
-#include <QContextMenuEvent>
 #include <QMetaObject>
-#include <QMouseEvent>
 #include <QPainter>
-#include <QWheelEvent>
 
 #include <cmath>
 
@@ -25,7 +21,8 @@ SoftwareVideo::SoftwareVideo(VideoView& view) : QWidget(&view), view_(view) {
     // Every pixel is painted each time: nothing behind it needs to be drawn first.
     setAttribute(Qt::WA_OpaquePaintEvent);
     // A click gives the picture the keyboard; the keys it does not use (Space, Esc) go on to
-    // the player and its window. Drags go on to the view, which takes lists of files.
+    // the player and its window. The mouse and drags go on to the view, which answers them for
+    // whatever draws in it.
     setFocusPolicy(Qt::ClickFocus);
     // The pointer's movements show the full-screen bar again.
     setMouseTracking(true);
@@ -169,43 +166,6 @@ void SoftwareVideo::resizeEvent(QResizeEvent*) {
 void SoftwareVideo::showEvent(QShowEvent*) {
     // A view shown after frames were only taken: the picture now, not at the next frame.
     renderFrame();
-}
-
-void SoftwareVideo::mousePressEvent(QMouseEvent* event) {
-    // The picture takes every button, as a window of its own would; the right one asks for the
-    // player's menu.
-    event->accept();
-    platform::Dispatch([&] {
-        if (event->button() == Qt::RightButton)
-            emit view_.menuRequested(event->globalPosition().toPoint());
-    });
-}
-
-void SoftwareVideo::mouseReleaseEvent(QMouseEvent* event) {
-    event->accept();
-}
-
-void SoftwareVideo::mouseMoveEvent(QMouseEvent* event) {
-    event->accept();
-    platform::Dispatch([&] { emit view_.pointerMoved(); });
-}
-
-void SoftwareVideo::mouseDoubleClickEvent(QMouseEvent* event) {
-    event->accept();
-    platform::Dispatch([&] {
-        if (event->button() == Qt::LeftButton)
-            emit view_.doubleClicked();
-    });
-}
-
-void SoftwareVideo::wheelEvent(QWheelEvent* event) {
-    event->accept();
-    platform::Dispatch([&] { emit view_.wheelTurned(event->angleDelta().y()); });
-}
-
-void SoftwareVideo::contextMenuEvent(QContextMenuEvent* event) {
-    // The menu came with the right button's press; the window around must not add its own.
-    event->accept();
 }
 
 } // namespace player

@@ -308,8 +308,8 @@ void VideoView::paintEvent(QPaintEvent*) {
     QPainter(this).fillRect(rect(), Qt::black);
 }
 
-// Until a drawing covers the view (the engine is still loading), the black view answers the
-// mouse as the picture does: its presses are the player's, never the window's around it.
+// The mouse over the view, black or drawn in software (the OpenGL picture is a window of its own
+// and answers for itself): its presses are the player's, never the window's around it.
 void VideoView::mousePressEvent(QMouseEvent* event) {
     event->accept();
     platform::Dispatch([&] {

@@ -32,12 +32,8 @@ echo "== the program under AddressSanitizer, UndefinedBehaviorSanitizer and Leak
 (cd "$top/tests/e2e" && VEVEDOVODO_BUILD_DIR="$top/build-asan" \
     timeout 600 /usr/bin/python3 sanitized_run.py)
 
-if [ -x "$top/scripts/fuzz-region.sh" ]; then
-    echo "== fuzzing the region file loader"
-    "$top/scripts/fuzz-region.sh"
-fi
+echo "== fuzzing the region file loader"
+"$top/scripts/fuzz.sh" region
 
-if [ -x "$top/scripts/fuzz-playlist.sh" ]; then
-    echo "== fuzzing the playlist reader"
-    "$top/scripts/fuzz-playlist.sh"
-fi
+echo "== fuzzing the playlist reader"
+"$top/scripts/fuzz.sh" playlist

@@ -12,7 +12,7 @@ Covered elsewhere and not repeated here: Qt's own options, --help, a lone dash, 
 characters and invalid UTF-8 as plain arguments, and 1 MB spread over eight arguments never crash
 or hang the program (test_startup.py); the joining of arguments and the list rows they make, 10,000
 dropped paths and paths with newlines in the lists (tests/unit); region files (tests/unit and
-scripts/fuzz-region.sh)."""
+scripts/fuzz.sh region)."""
 
 import contextlib
 import os
