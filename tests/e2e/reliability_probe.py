@@ -111,17 +111,12 @@ class Reader:
                             if node.getRoleName() == "push button"]}
 
     def entry(self):
-        for window in walk(fresh(self.app), limit=1):
-            if window is self.app:
-                continue
-            fresh(window)
-            if not window.getState().contains(pyatspi.STATE_SHOWING):
-                continue
-            field = find(self.app, "text", inside=window)
-            if field is not None:
-                text = fresh(field).queryText()
-                return {"entry": text.getText(0, text.characterCount)}
-        return {"entry": None}
+        window = self.dialog()
+        field = find(self.app, "text", inside=window) if window is not None else None
+        if field is None:
+            return {"entry": None}
+        text = fresh(field).queryText()
+        return {"entry": text.getText(0, text.characterCount)}
 
     def shown_list(self):
         for window in walk(fresh(self.app), limit=1):

@@ -211,6 +211,17 @@ loop.run()
 """
 
 
+def stop(process):
+    """Ends a server process: asked first, killed if it does not go within 5 s."""
+    if process.poll() is None:
+        process.terminate()
+        try:
+            process.wait(5)
+        except subprocess.TimeoutExpired:
+            process.kill()
+            process.wait(5)
+
+
 class RtspServer:
     """GStreamer's RTSP server in its own process (the system python has gi): a live stream of
     one colour with AAC audio (or a clip file) at rtsp://127.0.0.1:PORT/live."""
@@ -245,25 +256,8 @@ class RtspServer:
         return f"rtsp://127.0.0.1:{self.port}/live"
 
     def __exit__(self, *exc):
-        if self.process.poll() is None:
-            self.process.terminate()
-            try:
-                self.process.wait(5)
-            except subprocess.TimeoutExpired:
-                self.process.kill()
-                self.process.wait(5)
+        stop(self.process)
         return False
-
-
-if __name__ == "__main__":
-    # By hand: serve the clip and the RTSP stream until Ctrl-C (bounded by SERVER_LIFETIME).
-    clip = make_clip()
-    with HttpServer(clip.parent) as http, RtspServer() as rtsp:
-        print(http.url(clip.name), rtsp.url(), flush=True)
-        try:
-            time.sleep(SERVER_LIFETIME)
-        except KeyboardInterrupt:
-            sys.exit(0)
 
 
 class SoundServer:
@@ -302,11 +296,16 @@ class SoundServer:
 
     def __exit__(self, *exc):
         self.timer.cancel()
-        if self.process.poll() is None:
-            self.process.terminate()
-            try:
-                self.process.wait(5)
-            except subprocess.TimeoutExpired:
-                self.process.kill()
-                self.process.wait(5)
+        stop(self.process)
         return False
+
+
+if __name__ == "__main__":
+    # By hand: serve the clip and the RTSP stream until Ctrl-C (bounded by SERVER_LIFETIME).
+    clip = make_clip()
+    with HttpServer(clip.parent) as http, RtspServer() as rtsp:
+        print(http.url(clip.name), rtsp.url(), flush=True)
+        try:
+            time.sleep(SERVER_LIFETIME)
+        except KeyboardInterrupt:
+            sys.exit(0)
