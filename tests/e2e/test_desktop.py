@@ -36,7 +36,11 @@ class Session:
 
     def _walk(self, window):
         yield window
-        for child in window.query_tree().children:
+        try:
+            children = window.query_tree().children
+        except Exception:  # the window went away while we looked (BadWindow)
+            return
+        for child in children:
             yield from self._walk(child)
 
     def tray_icons(self):
