@@ -7,10 +7,13 @@
 #include "platform/form.h"
 #include "platform/toolkit_language.h"
 #include "platform/window_system.h"
+#include "player/engine_library.h"
 
 #include <QApplication>
 
+#include <chrono>
 #include <clocale>
+#include <cstdlib>
 
 int main(int argc, char** argv) {
     TuneAllocatorForStreams();
@@ -35,9 +38,10 @@ int main(int argc, char** argv) {
     QApplication::setQuitOnLastWindowClosed(false);
     platform::UseDesktopLanguageForToolkit();
 
-    PreloadEngineOnFirstInput(application);
-
     const InstanceGuard guard;
+    // A refused start only shows its notice: it never plays, so it has no engine to load.
+    if (!guard.AnotherInstanceRunning())
+        PreloadEngineOnFirstInput(application);
     // A running copy without a tray icon shows its own window: the notice would point at an
     // icon that is not there.
     if (guard.AnotherInstanceRunning() &&
@@ -51,5 +55,10 @@ int main(int argc, char** argv) {
     }
     desktopSession::End();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    // A key pressed just before exit may have started the engine's load. Returning from here while
+    // the loader still sets the library up would run the exit's destructors beside it; a load
+    // that never ends must not keep the process either, so past the bound it ends without them.
+    if (!player::EngineLoadSettled(std::chrono::seconds(10)))
+        std::_Exit(status);
     return status;
 }

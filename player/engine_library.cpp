@@ -4,6 +4,7 @@
 
 #include <dlfcn.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <future>
@@ -28,6 +29,7 @@ public:
         std::call_once(started_, [this] {
             // Read here, on the thread that owns the environment, not on the worker.
             const QByteArray name = EngineLibraryName();
+            begun_ = true;
             std::thread([this, name] { promise_.set_value(LoadEngineLibrary(name)); }).detach();
         });
     }
@@ -35,6 +37,10 @@ public:
     bool done() {
         start();
         return result_.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
+    }
+
+    bool settled(std::chrono::milliseconds bound) {
+        return !begun_ || result_.wait_for(bound) == std::future_status::ready;
     }
 
     const EngineFunctions* get() {
@@ -48,6 +54,9 @@ public:
     }
 
 private:
+    // Set under the once flag on the thread that starts the load; read by whoever ends the
+    // program.
+    std::atomic<bool> begun_{false};
     std::once_flag started_;
     std::once_flag reported_;
     std::promise<LoadedLibrary> promise_;
@@ -129,6 +138,10 @@ void StartLoadingEngine() {
 
 bool EngineLibraryLoaded() {
     return TheLoader().done();
+}
+
+bool EngineLoadSettled(std::chrono::milliseconds bound) {
+    return TheLoader().settled(bound);
 }
 
 const EngineFunctions* LoadedEngine() {

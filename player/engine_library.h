@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QString>
 
+#include <chrono>
 #include <memory>
 
 #include <mpv/client.h>
@@ -54,6 +55,11 @@ void StartLoadingEngine();
 
 // True once loading has ended, well or not: LoadedEngine() then answers at once.
 bool EngineLibraryLoaded();
+
+// True when no load is under way, waiting up to `bound` for one that is. A process must not end
+// while the loader is still running the engine's dependencies' constructors: the C library's exit
+// would run destructors of the very libraries that are being set up, and the process can abort.
+bool EngineLoadSettled(std::chrono::milliseconds bound);
 
 // The engine's functions, waiting for the worker if it is still loading (loading here when
 // nothing started it); null when the library cannot be used, the reason logged once.

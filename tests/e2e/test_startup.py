@@ -4,6 +4,7 @@ what the desktop shows and what it was asked to open."""
 
 import os
 import signal
+import time
 
 import harness
 from harness import Desktop, check, wait_exit, wait_for, window_name, windows_of
@@ -49,6 +50,12 @@ def test_second_start_shows_the_notice_and_ends():
         check(second.poll() is None, "the second start ended before the notice was answered")
 
         desktop.xdotool("windowactivate", "--sync", notice[0])
+        # A refused start never plays: a key on its notice (which starts the engine's load in a
+        # running program) loads no engine, whose load the process's end could race.
+        desktop.xdotool("key", "shift")
+        time.sleep(1.5)
+        with open(f"/proc/{second.pid}/maps") as maps:
+            check("libmpv" not in maps.read(), "the refused start loaded the engine")
         desktop.xdotool("key", "Return")
         status = wait_exit(second, EXIT_TIMEOUT)
         check(status == 0, f"the refused start ended with status {status}")

@@ -54,6 +54,14 @@ TEST(EngineLibrary, AMissingOrForeignLibraryIsRefusedWithItsReason) {
         << foreign.failure.toStdString();
 }
 
+TEST(EngineLibrary, AnEndingProgramWaitsForALoadUnderWay) {
+    player::StartLoadingEngine();
+    ASSERT_TRUE(player::EngineLoadSettled(std::chrono::seconds(60)));
+    // Settled means over: the table answers at once from here on.
+    EXPECT_TRUE(player::EngineLibraryLoaded());
+    EXPECT_NE(player::LoadedEngine(), nullptr);
+}
+
 TEST(DrawingPath, SoftwareOnlyWhereOpenGLIsEmulated) {
     const struct {
         const char* renderer;
