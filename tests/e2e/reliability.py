@@ -73,6 +73,7 @@ class Probe:
         self.lock = threading.Lock()
         self.changes = []  # (monotonic time seen, text of the bar)
         self.stopping = threading.Event()
+        self.resting = threading.Event()
         self.watcher = None
         self.trouble = None
         self.patience = patience
@@ -92,6 +93,9 @@ class Probe:
         def run():
             deadline = time.monotonic() + lifetime
             while not self.stopping.is_set() and time.monotonic() < deadline:
+                if self.resting.is_set():
+                    self.stopping.wait(self.POLL)
+                    continue
                 try:
                     text = self.status()
                 except Exception as error:  # the program is gone or hangs: tell the test
@@ -104,6 +108,14 @@ class Probe:
                 self.stopping.wait(self.POLL)
         self.watcher = threading.Thread(target=run, daemon=True)
         self.watcher.start()
+
+    def rest(self, resting):
+        """Stops or resumes the watching reads, so that the program's own cost can be measured
+        without a screen reader asking it something ten times a second."""
+        if resting:
+            self.resting.set()
+        else:
+            self.resting.clear()
 
     def mark(self):
         with self.lock:

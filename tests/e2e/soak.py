@@ -163,9 +163,11 @@ def outage_soak(seconds, every, outage):
     # Seconds of the program's CPU and of wall time: while the bar says it reconnects (its
     # attempts included, the last one starting the stream), and while it only waits: from 1.5 s
     # after a cut (the break is known and the first attempt refused by then) until the server is
-    # back.
+    # back. Each reading of the bar is answered on the program's window thread, so in every other
+    # outage the reader rests while the program waits, and the waiting is counted apart.
     reconnecting = [0.0, 0.0]
     waiting = [0.0, 0.0]
+    waiting_unread = [0.0, 0.0]
     with streams.HttpServer(clip.parent, lifetime=lifetime) as good, \
             fault_server.OutageProxy(good.port, every=every, outage=outage,
                                      lifetime=lifetime) as proxy, \
@@ -181,6 +183,7 @@ def outage_soak(seconds, every, outage):
             caption = probe.ask("caption")["caption"]
             start_rss = None
             last_cpu, last_at, last_text = cpu_seconds(program.pid), time.monotonic(), None
+            unread = False
             pictures_checked = set()
             while time.monotonic() - began < seconds and program.poll() is None:
                 time.sleep(0.1)
@@ -194,8 +197,12 @@ def outage_soak(seconds, every, outage):
                 cuts = proxy.times("cut")
                 backs = proxy.times("back")
                 if cuts and len(backs) < len(cuts) and last_at >= cuts[-1] + 1.5:
-                    waiting[0] += cpu - last_cpu
-                    waiting[1] += now - last_at
+                    bucket = waiting_unread if unread else waiting
+                    bucket[0] += cpu - last_cpu
+                    bucket[1] += now - last_at
+                unread = bool(cuts) and len(backs) < len(cuts) and len(cuts) % 2 == 1 and \
+                    now >= cuts[-1] + 1.5
+                probe.rest(unread)
                 last_cpu, last_at, last_text = cpu, now, text
                 # The picture itself, once per outage, after the bar says it plays again.
                 if cuts and text == PLAYING and len(cuts) not in pictures_checked:
@@ -249,10 +256,13 @@ def outage_soak(seconds, every, outage):
         print(f"  CPU while the bar says it reconnects (attempts included): {reconnecting[0]:.2f} "
               f"s over {reconnecting[1]:.1f} s = {100 * reconnecting[0] / reconnecting[1]:.2f} % "
               f"of a core")
-    if waiting[1] > 0:
-        print(f"  CPU while it waits for the server (from 1.5 s after each cut until it is "
-              f"back): {waiting[0]:.2f} s over {waiting[1]:.1f} s = "
-              f"{100 * waiting[0] / waiting[1]:.2f} % of a core (goal: under 1 %)")
+    for label, (busy, span) in (("the screen reader reading the bar 10 times a second",
+                                 waiting),
+                                ("no screen reader (every other outage)", waiting_unread)):
+        if span > 0:
+            print(f"  CPU while it waits for the server (from 1.5 s after each cut until it is "
+                  f"back), {label}: {busy:.2f} s over {span:.1f} s = "
+                  f"{100 * busy / span:.2f} % of a core (goal: under 1 %)")
     print(f"  the program {'ran to the end' if ended is None else f'ended with status {ended}'}")
     return 1 if manual or failures or ended is not None else 0
 
