@@ -282,6 +282,56 @@ def test_a_status_notifier_host_gets_the_icon_and_its_activate_shows_the_window(
             session.close()
 
 
+def status_notifier_item(controls, registration):
+    """The item a watcher was told of, and its tip's text as a host reads it."""
+    proxy = controls.bus.get_object(registration["service"], registration["path"],
+                                    introspect=False)
+    tip = proxy.Get("org.kde.StatusNotifierItem", "ToolTip",
+                    dbus_interface="org.freedesktop.DBus.Properties", timeout=10)
+    return proxy, str(tip[2])
+
+
+def test_a_status_notifier_host_that_starts_later_or_again_gets_the_icon():
+    with ReadableDesktop(tray=False) as desktop:
+        session = Session(desktop)
+        controls = MediaControls(desktop)
+        try:
+            program = desktop.start_program()
+            main = main_window(desktop, program)
+            controls.wait_present()  # the icon was added with the window; the bus is set up
+
+            # A panel started after the program.
+            watcher = Service(desktop, "watcher")
+            registered = wait_for(lambda: watcher.calls("RegisterStatusNotifierItem"), 20,
+                                  what="the icon registered with the watcher that came later")
+            proxy, tip = status_notifier_item(controls, registered[0])
+            check(tip == APP_TITLE, f"the tip {tip!r}")
+
+            # The host shows the icon: hide hides, and the icon brings the window back.
+            menu_command(desktop, session, program, main, HIDE_KEYS)
+            wait_for(lambda: main not in windows_of(desktop, program.pid), 10,
+                     what="the main window hidden")
+            check(window_state(desktop, main) != "Iconic", "hidden, not on the task bar")
+            proxy.Activate(0, 0, dbus_interface="org.kde.StatusNotifierItem", timeout=10)
+            wait_for(lambda: main in windows_of(desktop, program.pid), 10,
+                     what="the main window shown by the icon's Activate")
+
+            # The panel crashes and starts again: the icon registers anew, once.
+            watcher.stop()
+            again = Service(desktop, "watcher")
+            registered = wait_for(lambda: again.calls("RegisterStatusNotifierItem"), 20,
+                                  what="the icon registered with the restarted watcher")
+            _, tip = status_notifier_item(controls, registered[0])
+            check(tip == APP_TITLE, f"the tip after the restart {tip!r}")
+            check(len(wait_until_quiet(again, "RegisterStatusNotifierItem")) == 1,
+                  f"one icon in the host: {again.calls()}")
+            controls.call(ROOT, "Quit")
+            ended_cleanly(program)
+        finally:
+            controls.close()
+            session.close()
+
+
 def test_bad_calls_on_the_bus_change_nothing_and_a_hung_screen_saver_blocks_nothing():
     with ReadableDesktop(tray=True) as desktop, streams.HttpServer(streams.clip_dir()) as server:
         clip = streams.make_clip()
@@ -338,5 +388,6 @@ if __name__ == "__main__":
         test_without_a_tray_hide_iconifies_and_raise_and_a_second_start_bring_it_back,
         test_a_tray_that_appears_later_receives_the_icon_and_hide_then_hides,
         test_a_status_notifier_host_gets_the_icon_and_its_activate_shows_the_window,
+        test_a_status_notifier_host_that_starts_later_or_again_gets_the_icon,
         test_bad_calls_on_the_bus_change_nothing_and_a_hung_screen_saver_blocks_nothing,
     ])
