@@ -28,11 +28,10 @@ StatusNotifierFallback::StatusNotifierFallback(QDBusConnection bus, QSystemTrayI
         Qt::QueuedConnection);
 }
 
+// Qt's icon is left as it is: it goes with ours when the icon is deleted.
 StatusNotifierFallback::~StatusNotifierFallback() {
     link_.forgetItem();
     item_.releaseName();
-    if (hidQtIcon_ && qtIcon_)
-        qtIcon_->show();
 }
 
 // Qt's icon has a tray when Qt says so: with its own StatusNotifierItem while a watcher is

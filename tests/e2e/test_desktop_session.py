@@ -267,6 +267,14 @@ def test_a_status_notifier_host_gets_the_icon_and_its_activate_shows_the_window(
             wait_for(lambda: main in windows_of(desktop, program.pid), 10,
                      what="the main window shown by the icon's Activate")
 
+            # The panel starts again: the icon registers anew, and only once.
+            watcher.stop()
+            watcher = Service(desktop, "watcher")
+            wait_for(lambda: watcher.calls("RegisterStatusNotifierItem"), 20,
+                     what="the icon registered with the restarted watcher")
+            check(len(wait_until_quiet(watcher, "RegisterStatusNotifierItem")) == 1,
+                  f"one icon in the host: {watcher.calls()}")
+
             # Where the icon is, a second start points at it with the designed notice.
             second = desktop.start_program()
             notice = wait_for(lambda: windows_of(desktop, second.pid), START_TIMEOUT,
@@ -315,16 +323,33 @@ def test_a_status_notifier_host_that_starts_later_or_again_gets_the_icon():
             proxy.Activate(0, 0, dbus_interface="org.kde.StatusNotifierItem", timeout=10)
             wait_for(lambda: main in windows_of(desktop, program.pid), 10,
                      what="the main window shown by the icon's Activate")
+            # The host's request for the menu opens the command menu, as a right press does.
+            proxy.ContextMenu(0, 0, dbus_interface="org.kde.StatusNotifierItem", timeout=10)
+            wait_for(lambda: session.popup_menus(program.pid), 10, what="the command menu")
+            desktop.xdotool("key", "Escape")
+            wait_for(lambda: not session.popup_menus(program.pid), 10, what="the menu closed")
 
             # The panel crashes and starts again: the icon registers anew, once.
             watcher.stop()
-            again = Service(desktop, "watcher")
-            registered = wait_for(lambda: again.calls("RegisterStatusNotifierItem"), 20,
+            watcher = Service(desktop, "watcher")
+            registered = wait_for(lambda: watcher.calls("RegisterStatusNotifierItem"), 20,
                                   what="the icon registered with the restarted watcher")
             _, tip = status_notifier_item(controls, registered[0])
             check(tip == APP_TITLE, f"the tip after the restart {tip!r}")
-            check(len(wait_until_quiet(again, "RegisterStatusNotifierItem")) == 1,
-                  f"one icon in the host: {again.calls()}")
+            check(len(wait_until_quiet(watcher, "RegisterStatusNotifierItem")) == 1,
+                  f"one icon in the host: {watcher.calls()}")
+
+            # An XEmbed tray as well: while the host shows the icon, the tray gets none.
+            desktop._start_tray()
+            time.sleep(1.0)  # what must not happen has no event: the time Qt takes to embed
+            check(not session.tray_icons(), "a second icon in the XEmbed tray")
+            # The host goes: the icon moves to the tray, and a host that comes back while the
+            # icon sits there does not get a second one.
+            watcher.stop()
+            wait_for(session.tray_icons, 15, what="the icon in the XEmbed tray once the host went")
+            watcher = Service(desktop, "watcher")
+            check(not wait_until_quiet(watcher, "RegisterStatusNotifierItem"),
+                  f"a second icon for the host: {watcher.calls()}")
             controls.call(ROOT, "Quit")
             ended_cleanly(program)
         finally:
