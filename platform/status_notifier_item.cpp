@@ -60,14 +60,16 @@ void StatusNotifierItem::releaseName() {
 void StatusNotifierItem::setIcon(const QIcon& icon) {
     icon_ = icon;
     pixmaps_ = statusNotifierPixmapsOf(icon);
-    emit adaptor_->NewIcon();
+    if (claimed_)
+        emit adaptor_->NewIcon();
 }
 
 void StatusNotifierItem::setToolTip(const QString& tip) {
     if (tip == tip_)
         return;
     tip_ = tip;
-    emit adaptor_->NewToolTip();
+    if (claimed_)
+        emit adaptor_->NewToolTip();
 }
 
 QString StatusNotifierItem::id() const {

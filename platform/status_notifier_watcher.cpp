@@ -29,12 +29,14 @@ StatusNotifierWatcherLink::StatusNotifierWatcherLink(QDBusConnection bus, QObjec
             [this](const QString&, const QString&, const QString& newOwner) {
                 ownerChanged(newOwner);
             });
-    // From any sender: naming the watcher's service here would make Qt look up its owner with
-    // a call that waits. Only a watcher sends these, at this path.
+    // From any sender, sorted out on arrival: naming the watcher's service here would make Qt
+    // look up its owner with a call that waits.
     bus_.connect(QString(), WatcherPath, WatcherInterface,
-                 QStringLiteral("StatusNotifierHostRegistered"), this, SLOT(hostRegistered()));
+                 QStringLiteral("StatusNotifierHostRegistered"), this,
+                 SLOT(hostRegistered(QDBusMessage)));
     bus_.connect(QString(), WatcherPath, WatcherInterface,
-                 QStringLiteral("StatusNotifierHostUnregistered"), this, SLOT(hostUnregistered()));
+                 QStringLiteral("StatusNotifierHostUnregistered"), this,
+                 SLOT(hostUnregistered(QDBusMessage)));
 
     // Is there a watcher already? A change of owner seen before the answer is newer than it.
     QDBusMessage ask = QDBusMessage::createMethodCall(
@@ -70,6 +72,7 @@ void StatusNotifierWatcherLink::forgetItem() {
 // the item nor we of its host.
 void StatusNotifierWatcherLink::ownerChanged(const QString& newOwner) {
     ++generation_;
+    owner_ = newOwner;
     update(!newOwner.isEmpty(), false, false);
     if (!present_)
         return;
@@ -118,14 +121,14 @@ void StatusNotifierWatcherLink::readHost() {
             });
 }
 
-void StatusNotifierWatcherLink::hostRegistered() {
-    if (present_)
+void StatusNotifierWatcherLink::hostRegistered(const QDBusMessage& message) {
+    if (present_ && message.service() == owner_)
         update(present_, registered_, true);
 }
 
 // Another host may still be there: the watcher knows.
-void StatusNotifierWatcherLink::hostUnregistered() {
-    if (present_)
+void StatusNotifierWatcherLink::hostUnregistered(const QDBusMessage& message) {
+    if (present_ && message.service() == owner_)
         readHost();
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDBusConnection>
+#include <QDBusMessage>
 #include <QDBusServiceWatcher>
 #include <QObject>
 #include <QString>
@@ -29,8 +30,8 @@ signals:
     void changed();
 
 private slots:
-    void hostRegistered();
-    void hostUnregistered();
+    void hostRegistered(const QDBusMessage& message);
+    void hostUnregistered(const QDBusMessage& message);
 
 private:
     void ownerChanged(const QString& newOwner);
@@ -43,6 +44,8 @@ private:
     // Counts the watchers seen, so that an answer from one that has gone since is not taken.
     quint64 generation_ = 0;
     bool present_ = false;
+    // The watcher's unique name: its signals are taken from it alone.
+    QString owner_;
     QString item_;
     bool registered_ = false;
     bool hostRegistered_ = false;

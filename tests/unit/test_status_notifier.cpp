@@ -120,6 +120,9 @@ TEST_F(StatusNotifierTest, AWatcherThatComesLaterOrAgainIsToldOfTheItemAndOnlyAH
     ASSERT_TRUE(settleUntil([&] { return watcher_.items.size() == 1; }));
     EXPECT_EQ(watcher_.items.first(), ItemName);
     EXPECT_TRUE(link.watcherPresent());
+    // Only the watcher speaks for its hosts: the same signal from another program is ignored.
+    FakeStatusNotifierWatcher stranger;
+    stranger.hostStarts(host_);
     settleUntil([] { return false; }, 200);
     EXPECT_FALSE(link.itemShown());
     watcher_.hostStarts(panel_);
