@@ -5,12 +5,12 @@
 #include "desktop/running_copy.h"
 #include "desktop/screen_saver_inhibitor.h"
 #include "platform/notify_icon.h"
+#include "platform/session_bus.h"
 #include "ui/main/frm_main.h"
 #include "ui/menu/frm_menu.h"
 #include "ui/menu/menu_texts.h"
 
 #include <QCoreApplication>
-#include <QFileInfo>
 #include <QPointer>
 
 namespace desktopSession {
@@ -109,14 +109,7 @@ QPointer<Session>& session() {
 } // namespace
 
 QDBusConnection SessionBus() {
-    // Without an address the bus library would try to launch a bus of its own on the X display,
-    // which would outlive the program.
-    if (qEnvironmentVariableIsEmpty("DBUS_SESSION_BUS_ADDRESS")) {
-        const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
-        if (runtime.isEmpty() || !QFileInfo(runtime + QStringLiteral("/bus")).exists())
-            return QDBusConnection(QString());
-    }
-    return QDBusConnection::sessionBus();
+    return platform::sessionBusIfRunning();
 }
 
 void Start(QDBusConnection bus) {

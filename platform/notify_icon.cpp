@@ -1,6 +1,8 @@
 #include "platform/notify_icon.h"
 
 #include "platform/error.h"
+#include "platform/session_bus.h"
+#include "platform/status_notifier_fallback.h"
 
 #include <QCoreApplication>
 #include <QHash>
@@ -80,7 +82,7 @@ IconTable& icons() {
 }
 
 // The tray icon as the desktop shows it: Qt's tray icon speaks both the XEmbed tray and
-// StatusNotifierItem.
+// StatusNotifierItem; a StatusNotifierItem host that Qt's icon does not reach gets ours.
 class DesktopTray final : public NotifyIconBackend {
 public:
     bool NotifyIcon(UINT message, const NOTIFYICONDATA& data) override {
@@ -92,6 +94,7 @@ public:
                 return false;
             auto state = std::make_shared<State>();
             state->tray = new QSystemTrayIcon;
+            state->fallback = makeFallback(key, state);
             apply(*state, data);
             QObject::connect(state->tray, &QSystemTrayIcon::activated, state->tray,
                              [key, weak = std::weak_ptr<State>(state)](
@@ -111,6 +114,7 @@ public:
         case NIM_DELETE:
             if (found == icons_.end())
                 return false;
+            found->second->fallback.reset();
             if (found->second->tray) {
                 found->second->tray->hide();
                 found->second->tray->deleteLater();
@@ -126,18 +130,47 @@ private:
     using Key = std::pair<std::uint32_t, std::uint32_t>;
     struct State {
         QPointer<QSystemTrayIcon> tray;
+        std::unique_ptr<StatusNotifierFallback> fallback;
         UINT callbackMessage = 0;
     };
+
+    // The host's presses on our item take the path of the same presses on Qt's icon.
+    static std::unique_ptr<StatusNotifierFallback>
+    makeFallback(Key key, const std::shared_ptr<State>& state) {
+        const QDBusConnection bus = sessionBusIfRunning();
+        if (!bus.isConnected())
+            return nullptr;
+        const auto pressOf =
+            [key, weak = std::weak_ptr<State>(state)](QSystemTrayIcon::ActivationReason reason) {
+                return [key, weak, reason] {
+                    if (const auto alive = weak.lock())
+                        notify(key, alive->callbackMessage, reason);
+                };
+            };
+        return std::make_unique<StatusNotifierFallback>(
+            bus, state->tray,
+            StatusNotifierItem::Presses{pressOf(QSystemTrayIcon::Trigger),
+                                        pressOf(QSystemTrayIcon::MiddleClick),
+                                        pressOf(QSystemTrayIcon::Context)});
+    }
 
     static void apply(State& state, const NOTIFYICONDATA& data) {
         if (data.uFlags & NIF_MESSAGE)
             state.callbackMessage = data.uCallbackMessage;
-        if (!state.tray)
-            return;
-        if (data.uFlags & NIF_ICON)
-            state.tray->setIcon(IconFromHandle(data.hIcon));
-        if (data.uFlags & NIF_TIP)
-            state.tray->setToolTip(FromAnsiCodePage(data.szTip, sizeof data.szTip));
+        if (data.uFlags & NIF_ICON) {
+            const QIcon icon = IconFromHandle(data.hIcon);
+            if (state.tray)
+                state.tray->setIcon(icon);
+            if (state.fallback)
+                state.fallback->setIcon(icon);
+        }
+        if (data.uFlags & NIF_TIP) {
+            const QString tip = FromAnsiCodePage(data.szTip, sizeof data.szTip);
+            if (state.tray)
+                state.tray->setToolTip(tip);
+            if (state.fallback)
+                state.fallback->setToolTip(tip);
+        }
     }
 
     // Qt reports the presses; the program expects the classic button codes. The message is
@@ -177,7 +210,12 @@ private:
     std::map<Key, std::shared_ptr<State>> icons_;
 
 public:
-    bool HostPresent() override { return QSystemTrayIcon::isSystemTrayAvailable(); }
+    bool HostPresent() override {
+        for (const auto& [key, state] : icons_)
+            if (state->fallback && state->fallback->isShown())
+                return true;
+        return QSystemTrayIcon::isSystemTrayAvailable();
+    }
 };
 
 std::unique_ptr<NotifyIconBackend>& installed() {

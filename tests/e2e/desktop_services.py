@@ -64,12 +64,17 @@ class Watcher(dbus.service.Object):
         super().__init__(bus, "/StatusNotifierWatcher")
         self.items = []
 
-    @dbus.service.method(INTERFACE, in_signature="s", out_signature="", sender_keyword="sender")
-    def RegisterStatusNotifierItem(self, service, sender=None):
+    @dbus.service.method(INTERFACE, in_signature="s", out_signature="", sender_keyword="sender",
+                         async_callbacks=("reply", "error"))
+    def RegisterStatusNotifierItem(self, service, sender=None, reply=None, error=None):
         # An item may give its bus name or only its object path (then the sender is the name).
         name = str(service) if not str(service).startswith("/") else str(sender)
         path = "/StatusNotifierItem" if not str(service).startswith("/") else str(service)
         self.items.append(f"{name}{path}")
+        # Reported once the answer is on its way: a test that reads the report and then calls
+        # the item reaches it after the item has had the answer.
+        reply()
+        self.connection.flush()
         report(call="RegisterStatusNotifierItem", service=name, path=path)
         self.StatusNotifierItemRegistered(f"{name}{path}")
 

@@ -39,6 +39,11 @@ class Service:
             with self.lock:
                 self.events.append(json.loads(line))
 
+    def stop(self):
+        """Ends the service, as a panel that crashes ends; its name leaves the bus with it."""
+        self.process.terminate()
+        harness.wait_exit(self.process, 10)
+
     def calls(self, name=None):
         with self.lock:
             return [e for e in self.events if name is None or e.get("call") == name]

@@ -267,6 +267,14 @@ def test_a_status_notifier_host_gets_the_icon_and_its_activate_shows_the_window(
             wait_for(lambda: main in windows_of(desktop, program.pid), 10,
                      what="the main window shown by the icon's Activate")
 
+            # The panel starts again: the icon registers anew, and only once.
+            watcher.stop()
+            watcher = Service(desktop, "watcher")
+            wait_for(lambda: watcher.calls("RegisterStatusNotifierItem"), 20,
+                     what="the icon registered with the restarted watcher")
+            check(len(wait_until_quiet(watcher, "RegisterStatusNotifierItem")) == 1,
+                  f"one icon in the host: {watcher.calls()}")
+
             # Where the icon is, a second start points at it with the designed notice.
             second = desktop.start_program()
             notice = wait_for(lambda: windows_of(desktop, second.pid), START_TIMEOUT,
@@ -275,6 +283,73 @@ def test_a_status_notifier_host_gets_the_icon_and_its_activate_shows_the_window(
             desktop.xdotool("windowactivate", "--sync", notice)
             desktop.xdotool("key", "Return")
             check(harness.wait_exit(second, 10) == 0, "the refused start ends cleanly")
+            controls.call(ROOT, "Quit")
+            ended_cleanly(program)
+        finally:
+            controls.close()
+            session.close()
+
+
+def status_notifier_item(controls, registration):
+    """The item a watcher was told of, and its tip's text as a host reads it."""
+    proxy = controls.bus.get_object(registration["service"], registration["path"],
+                                    introspect=False)
+    tip = proxy.Get("org.kde.StatusNotifierItem", "ToolTip",
+                    dbus_interface="org.freedesktop.DBus.Properties", timeout=10)
+    return proxy, str(tip[2])
+
+
+def test_a_status_notifier_host_that_starts_later_or_again_gets_the_icon():
+    with ReadableDesktop(tray=False) as desktop:
+        session = Session(desktop)
+        controls = MediaControls(desktop)
+        try:
+            program = desktop.start_program()
+            main = main_window(desktop, program)
+            controls.wait_present()  # the icon was added with the window; the bus is set up
+
+            # A panel started after the program.
+            watcher = Service(desktop, "watcher")
+            registered = wait_for(lambda: watcher.calls("RegisterStatusNotifierItem"), 20,
+                                  what="the icon registered with the watcher that came later")
+            proxy, tip = status_notifier_item(controls, registered[0])
+            check(tip == APP_TITLE, f"the tip {tip!r}")
+
+            # The host shows the icon: hide hides, and the icon brings the window back.
+            menu_command(desktop, session, program, main, HIDE_KEYS)
+            wait_for(lambda: main not in windows_of(desktop, program.pid), 10,
+                     what="the main window hidden")
+            check(window_state(desktop, main) != "Iconic", "hidden, not on the task bar")
+            proxy.Activate(0, 0, dbus_interface="org.kde.StatusNotifierItem", timeout=10)
+            wait_for(lambda: main in windows_of(desktop, program.pid), 10,
+                     what="the main window shown by the icon's Activate")
+            # The host's request for the menu opens the command menu, as a right press does.
+            proxy.ContextMenu(0, 0, dbus_interface="org.kde.StatusNotifierItem", timeout=10)
+            wait_for(lambda: session.popup_menus(program.pid), 10, what="the command menu")
+            desktop.xdotool("key", "Escape")
+            wait_for(lambda: not session.popup_menus(program.pid), 10, what="the menu closed")
+
+            # The panel crashes and starts again: the icon registers anew, once.
+            watcher.stop()
+            watcher = Service(desktop, "watcher")
+            registered = wait_for(lambda: watcher.calls("RegisterStatusNotifierItem"), 20,
+                                  what="the icon registered with the restarted watcher")
+            _, tip = status_notifier_item(controls, registered[0])
+            check(tip == APP_TITLE, f"the tip after the restart {tip!r}")
+            check(len(wait_until_quiet(watcher, "RegisterStatusNotifierItem")) == 1,
+                  f"one icon in the host: {watcher.calls()}")
+
+            # An XEmbed tray as well: while the host shows the icon, the tray gets none.
+            desktop._start_tray()
+            time.sleep(1.0)  # what must not happen has no event: the time Qt takes to embed
+            check(not session.tray_icons(), "a second icon in the XEmbed tray")
+            # The host goes: the icon moves to the tray, and a host that comes back while the
+            # icon sits there does not get a second one.
+            watcher.stop()
+            wait_for(session.tray_icons, 15, what="the icon in the XEmbed tray once the host went")
+            watcher = Service(desktop, "watcher")
+            check(not wait_until_quiet(watcher, "RegisterStatusNotifierItem"),
+                  f"a second icon for the host: {watcher.calls()}")
             controls.call(ROOT, "Quit")
             ended_cleanly(program)
         finally:
@@ -338,5 +413,6 @@ if __name__ == "__main__":
         test_without_a_tray_hide_iconifies_and_raise_and_a_second_start_bring_it_back,
         test_a_tray_that_appears_later_receives_the_icon_and_hide_then_hides,
         test_a_status_notifier_host_gets_the_icon_and_its_activate_shows_the_window,
+        test_a_status_notifier_host_that_starts_later_or_again_gets_the_icon,
         test_bad_calls_on_the_bus_change_nothing_and_a_hung_screen_saver_blocks_nothing,
     ])
