@@ -97,16 +97,21 @@ void Main(bool previousInstance, const QString& command) {
         Step([] { frmMain().Show(); });
         return;
     }
-    // A playlist is read while the windows are made.
+    // A playlist is read while the windows are made (when main() has not started that yet).
     const bool playlist = IsPlaylistFile(command);
     if (playlist)
-        Step([&] { channels::Prefetch(AbsolutePath(command)); });
+        PrefetchPlaylist(command);
     Step([] { frmMain().Show(); });
     if (playlist) {
         Step([&] { PlayPlaylist(command); });
         return;
     }
     PlayAddress(command);
+}
+
+void PrefetchPlaylist(const QString& command) {
+    if (IsPlaylistFile(command))
+        Step([&] { channels::Prefetch(AbsolutePath(command)); });
 }
 
 void NotifyLaunch() {

@@ -1,10 +1,15 @@
 #include "channels/channel_rows.h"
 
+#include <system_error>
+#include <thread>
 #include <vector>
 
 namespace channels {
 
 namespace {
+
+// From this many channels on, the names and the addresses are written by two threads.
+constexpr qsizetype SideBySideRows = 20000;
 
 // The list takes any row whose name holds the mark for a category and refuses to play it, so a
 // channel's own title must not carry the mark.
@@ -48,41 +53,58 @@ Rows MakeRows(Channels&& channels, const QString& categoryMark, const QString& s
     }
 
     // The rows' texts are written once, end to end, in their final order: the list takes them
-    // over as they are.
+    // over as they are. Names and addresses are written side by side for a long list.
     Rows rows;
-    qsizetype nameCharacters = 0;
-    qsizetype addressCharacters = 0;
-    for (qsizetype i = 0; i < count; ++i) {
-        nameCharacters += stationIndent.size() + channels.title(i).size();
-        addressCharacters += channels.address(i).size();
-    }
-    for (const QString& group : groupNames) {
-        nameCharacters += categoryMark.size() + group.size();
-        addressCharacters += categoryMark.size();
-    }
-    rows.names.reserve(count + groupNames.size(), nameCharacters);
-    rows.addresses.reserve(count + groupNames.size(), addressCharacters);
-    for (std::size_t slot = 0; slot < slotCount; ++slot) {
-        if (slot > 0) {
-            QString& name = rows.names.text();
-            name.append(categoryMark);
-            name.append(groupNames[qsizetype(slot) - 1]);
-            rows.names.endRow();
-            rows.addresses.append(categoryMark);
+    auto writeNames = [&] {
+        qsizetype characters = 0;
+        for (qsizetype i = 0; i < count; ++i)
+            characters += stationIndent.size() + channels.title(i).size();
+        for (const QString& group : groupNames)
+            characters += categoryMark.size() + group.size();
+        rows.names.reserve(count + groupNames.size(), characters);
+        for (std::size_t slot = 0; slot < slotCount; ++slot) {
+            if (slot > 0) {
+                QString& name = rows.names.text();
+                name.append(categoryMark);
+                name.append(groupNames[qsizetype(slot) - 1]);
+                rows.names.endRow();
+            }
+            for (qsizetype at = firstOfSlot[slot]; at < firstOfSlot[slot + 1]; ++at) {
+                const QStringView title = channels.title(order[std::size_t(at)]);
+                QString& name = rows.names.text();
+                name.append(stationIndent);
+                if (!categoryMark.isEmpty() && title.contains(categoryMark))
+                    name.append(StationTitle(title.toString(), categoryMark));
+                else
+                    name.append(title);
+                rows.names.endRow();
+            }
         }
-        for (qsizetype at = firstOfSlot[slot]; at < firstOfSlot[slot + 1]; ++at) {
-            const qsizetype i = order[std::size_t(at)];
-            const QStringView title = channels.title(i);
-            QString& name = rows.names.text();
-            name.append(stationIndent);
-            if (!categoryMark.isEmpty() && title.contains(categoryMark))
-                name.append(StationTitle(title.toString(), categoryMark));
-            else
-                name.append(title);
-            rows.names.endRow();
-            rows.addresses.append(channels.address(i));
+    };
+    auto writeAddresses = [&] {
+        qsizetype characters = categoryMark.size() * groupNames.size();
+        for (qsizetype i = 0; i < count; ++i)
+            characters += channels.address(i).size();
+        rows.addresses.reserve(count + groupNames.size(), characters);
+        for (std::size_t slot = 0; slot < slotCount; ++slot) {
+            if (slot > 0)
+                rows.addresses.append(categoryMark);
+            for (qsizetype at = firstOfSlot[slot]; at < firstOfSlot[slot + 1]; ++at)
+                rows.addresses.append(channels.address(order[std::size_t(at)]));
+        }
+    };
+    std::thread other;
+    if (count >= SideBySideRows) {
+        try {
+            other = std::thread(writeAddresses);
+        } catch (const std::system_error&) {
         }
     }
+    writeNames();
+    if (other.joinable())
+        other.join();
+    else
+        writeAddresses();
     channels = Channels();
     return rows;
 }
