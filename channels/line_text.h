@@ -13,9 +13,9 @@ public:
     enum Encoding { Utf8, Gb18030 };
     explicit LineText(Encoding encoding)
         : encoding_(encoding),
-          // A byte-order mark inside a line is text like any other, as QString::fromUtf8 keeps it.
-          utf8_(QStringDecoder::Utf8,
-                QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom),
+          // Like QString::fromUtf8, which the line's other parts are decoded with: a byte-order
+          // mark that starts the decoded text is dropped.
+          utf8_(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless),
           gb18030_(encoding == Gb18030 ? "GB18030" : "UTF-8", QStringDecoder::Flag::Stateless) {}
 
     QString operator()(QByteArrayView bytes) const {

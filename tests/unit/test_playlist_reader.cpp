@@ -112,6 +112,48 @@ TEST(PlaylistReader, SkipsWhatIsNoAddressAndSaysWhere) {
     }
 }
 
+// Titles, addresses and groups are decoded straight into the list's text: each must come out as
+// the text decoded and trimmed on its own would, whatever was left out before it.
+TEST(PlaylistReader, TextsComeOutAsIfEachWereDecodedAndTrimmedAlone) {
+    const QByteArray ideographicSpace = "\xE3\x80\x80";
+    const QByteArray bomInside = "\xEF\xBB\xBF"
+                                 "Bom";
+    const QByteArray text = "#EXTM3U\n"
+                            "#EXTINF:-1 group-title=\"A" +
+                            ideographicSpace + "\", " + ideographicSpace + "Wide " +
+                            ideographicSpace +
+                            "\n"
+                            "http://127.0.0.1/1\n"
+                            "#EXTINF:-1,Refused\nfd://0\n"
+                            "#EXTINF:-1 group-title=\"A\"," +
+                            bomInside +
+                            "\n"
+                            "  http://127.0.0.1/2  \n"
+                            "#EXTINF:-1 tvg-name=\" Named \" group-title=\"" +
+                            ideographicSpace +
+                            "\",\xC2\xA0\n"
+                            "sub/../x.ts\n"
+                            "#EXTINF:-1,\xC2\xA0\n"
+                            "http://127.0.0.1/4\n";
+    const channels::Playlist playlist = channels::ParsePlaylist(text, QStringLiteral("/f"));
+    ASSERT_EQ(playlist.skipped.size(), 1);
+    ASSERT_EQ(playlist.channels.size(), 4);
+    const channels::Channel expected[] = {
+        {QStringLiteral("Wide"), QStringLiteral("http://127.0.0.1/1"), QStringLiteral("A")},
+        {QString::fromUtf8(bomInside), QStringLiteral("http://127.0.0.1/2"), QStringLiteral("A")},
+        // An empty title after trimming falls back to the tvg-name only when the title is
+        // missing, and to the address when nothing is left.
+        {QStringLiteral("/f/x.ts"), QStringLiteral("/f/x.ts"), QString()},
+        {QStringLiteral("http://127.0.0.1/4"), QStringLiteral("http://127.0.0.1/4"), QString()},
+    };
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_EQ(playlist.channels[i].title, expected[i].title) << i;
+        EXPECT_EQ(playlist.channels[i].address, expected[i].address) << i;
+        EXPECT_EQ(playlist.channels[i].group, expected[i].group) << i;
+    }
+    EXPECT_EQ(playlist.channels.groupNames(), QStringList{QStringLiteral("A")});
+}
+
 TEST(PlaylistReader, AnOversizedLineCostsOnlyItsOwnEntry) {
     const QByteArray huge(channels::MaxLineBytes + 1, 'x');
     const QByteArray longTag = "#EXTINF:-1," + huge + "\nhttp://127.0.0.1/lost.ts\n";
