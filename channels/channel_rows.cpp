@@ -73,7 +73,8 @@ Rows MakeRows(Channels&& channels, const QString& categoryMark, const QString& s
                 const QStringView title = channels.title(order[std::size_t(at)]);
                 QString& name = rows.names.text();
                 name.append(stationIndent);
-                if (!categoryMark.isEmpty() && title.contains(categoryMark))
+                if (!categoryMark.isEmpty() && title.contains(categoryMark.front()) &&
+                    title.contains(categoryMark))
                     name.append(StationTitle(title.toString(), categoryMark));
                 else
                     name.append(title);
