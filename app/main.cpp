@@ -18,6 +18,7 @@
 int main(int argc, char** argv) {
     TuneAllocatorForStreams();
     const QString command = modFun::JoinArguments(argc, argv);
+    modFun::PrefetchPlaylist(command);
 
     platform::SelectWindowSystem();
     // Qt sees the program's name only: every argument is the address to play, even one that

@@ -1,5 +1,7 @@
 #include "app/mod_fun.h"
 
+#include "app/log.h"
+
 #include "channels/playlist.h"
 #include "channels/prefetch.h"
 
@@ -12,6 +14,8 @@
 #include "ui/menu/frm_menu.h"
 
 #include <QDir>
+
+#include <chrono>
 
 using platform::Step;
 
@@ -39,13 +43,24 @@ bool IsPlaylistFile(const QString& command) {
     return channels::IsPlaylistPath(command) && !command.contains(QLatin1String("://"));
 }
 
+// When a list given at the start is complete: its last row in the list, the window shown. Told on
+// the monotonic clock (info level: enabled only on request), so that the time a long list takes
+// can be measured apart from the engine's start that follows it.
+void TellListFilled(int rows) {
+    const double seconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+    qCInfo(appLog).noquote() << QStringLiteral("channel list filled: %1 rows, monotonic %2 s")
+                                    .arg(rows)
+                                    .arg(seconds, 0, 'f', 6);
+}
+
 // A playlist file becomes the channel list, and its first station plays; it is selected, so
 // that the caption names what plays and next and previous go on from there. A file that gives no
 // rows is played as the address it is, as any other argument would be.
 void PlayPlaylist(const QString& command) {
     frmList().ExpandFiles({AbsolutePath(command)}, [command](channels::Expansion expansion) {
         FrmList& list = frmList();
-        if (expansion.rows.names.isEmpty()) {
+        if (expansion.rows.isEmpty()) {
             PlayAddress(command);
         } else {
             Step([&] { list.lstName->Clear(); });
@@ -57,6 +72,8 @@ void PlayPlaylist(const QString& command) {
                 if (first > 0)
                     list.lstName->setListIndex(first);
             });
+            if (appLog().isInfoEnabled())
+                TellListFilled(list.lstName->ListCount());
             Step([] { frmMenu().mnuPlay_Click(); });
         }
         list.ReportPlaylists(expansion.reports);
@@ -80,16 +97,21 @@ void Main(bool previousInstance, const QString& command) {
         Step([] { frmMain().Show(); });
         return;
     }
-    // A playlist is read while the windows are made.
+    // A playlist is read while the windows are made (when main() has not started that yet).
     const bool playlist = IsPlaylistFile(command);
     if (playlist)
-        Step([&] { channels::Prefetch(AbsolutePath(command)); });
+        PrefetchPlaylist(command);
     Step([] { frmMain().Show(); });
     if (playlist) {
         Step([&] { PlayPlaylist(command); });
         return;
     }
     PlayAddress(command);
+}
+
+void PrefetchPlaylist(const QString& command) {
+    if (IsPlaylistFile(command))
+        Step([&] { channels::Prefetch(AbsolutePath(command)); });
 }
 
 void NotifyLaunch() {

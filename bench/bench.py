@@ -9,6 +9,7 @@ Every wait is bounded, every process started here is ended, and all traffic stay
 import json
 import os
 import platform
+import re
 import shutil
 import signal
 import socket
@@ -164,17 +165,16 @@ def stop(process, timeout=5):
 class Run:
     """One program started by the probe: its pid, its window and the probe's notes."""
 
-    def __init__(self, desktop, argv, name, band=None, rect=None, timeout=30, env=None):
+    def __init__(self, desktop, argv, name, band=None, rect=None, timeout=30, env=None, log=None):
         command = [str(PROBE), "launch", "--name", name, "--timeout", str(timeout)]
         if band:
             command += ["--band", band]
         if rect:
             command += ["--rect", ",".join(map(str, rect))]
-        command += ["--log", str(desktop.scratch / "programs.log"), "--", *argv]
+        command += ["--log", str(log or desktop.scratch / "programs.log"), "--", *argv]
         run_env = dict(desktop.env)
         run_env.update(env or {})
         self.probe = subprocess.Popen(command, env=run_env, stdout=subprocess.PIPE, text=True)
-        self.argv = argv
         self.argv = argv
         self.env = env
         self.notes = {}
@@ -454,6 +454,27 @@ def write_long_playlist(path, first_address):
     return path
 
 
+# The program's own note of a list given at the start being complete (its last row in the list,
+# its window shown), on the monotonic clock, written to its standard error when these rules
+# enable it.
+LIST_FILLED_LOGGING = {"QT_LOGGING_RULES": "vevedovodo.app.info=true"}
+LIST_FILLED = re.compile(r"channel list filled: (\d+) rows, monotonic ([0-9.]+) s")
+
+
+def list_filled(log_path, rows, timeout=30):
+    """The monotonic time at which the program said that `rows` rows are in its list."""
+    def found():
+        try:
+            text = log_path.read_text(errors="replace")
+        except FileNotFoundError:
+            return None
+        for match in LIST_FILLED.finditer(text):
+            if int(match.group(1)) == rows:
+                return float(match.group(2))
+        return None
+    return harness.wait_for(found, timeout, interval=0.01, what=f"the list filled with {rows} rows")
+
+
 def mpv_playlist_count(socket_path, timeout=30):
     """playlist-count over mpv's IPC socket, asked again until it answers."""
     deadline = time.monotonic() + timeout
@@ -501,12 +522,12 @@ class Bench:
             os.chown(folder, 65534, 65534)
         self.vlc_home = home
 
-    def ours(self, *args, band=None, timeout=30, env=None):
+    def ours(self, *args, band=None, timeout=30, env=None, log=None):
         # OURS__NAME=value puts NAME=value in the program's environment (for trying by hand).
         extra = {k[6:]: v for k, v in os.environ.items() if k.startswith("OURS__")}
         extra.update(env or {})
         return Run(self.desktop, [str(PROGRAM), *args], MAIN_TITLE, band=band,
-                   rect=VIDEO if band else None, timeout=timeout, env=extra)
+                   rect=VIDEO if band else None, timeout=timeout, env=extra, log=log)
 
     def mpv(self, *args, band=None, timeout=30):
         return Run(self.desktop, ["mpv", *MPV_VIDEO, *args], "mpv", band=band, timeout=timeout)
@@ -566,8 +587,14 @@ class Bench:
     def long_playlist(self):
         log(f"a {PLAYLIST_ENTRIES:,}-entry playlist on the command line until all rows are in")
         folder = BUILD / "bench-clips"
-        times = {"ours": [], "mpv": [], "one entry": []}
+        times = {"ours": [], "ours asked": [], "mpv": [], "one entry": [], "one entry asked": []}
         memory = {"ours": [], "idle": [], "mpv": []}
+        program_log = self.desktop.scratch / "list-filled.log"
+
+        def filled(run, rows):
+            """Exec to the list complete and the window mapped, whichever comes last."""
+            said = list_filled(program_log, rows)
+            return max(said, run.notes["mapped"]) - run.notes["start"]
         with FirstContact() as contact:
             playlist = write_long_playlist(folder / "channels-200000.m3u",
                                            f"http://127.0.0.1:{contact.port}/first.ts")
@@ -578,19 +605,25 @@ class Bench:
             single.write_text(f"#EXTINF:-1,One\nhttp://127.0.0.1:{contact.port}/first.ts\n")
             for round_ in range(RUNS + 1):
                 mark = len(contact.times)
-                run = self.ours(str(single))
+                program_log.unlink(missing_ok=True)
+                run = self.ours(str(single), env=LIST_FILLED_LOGGING, log=program_log)
                 try:
                     run.wait("mapped")
-                    one = contact.wait_after(mark) - run.notes["start"]
+                    one = filled(run, 1)
+                    one_asked = contact.wait_after(mark) - run.notes["start"]
                 finally:
                     run.end()
                     contact.release()
-                # Ours: from the exec until the list's first station is asked for.
+                # Ours: from the exec until the program says that the list is complete, and (an
+                # upper bound that also holds the engine's start) until the list's first station
+                # is asked for.
                 mark = len(contact.times)
-                run = self.ours(str(playlist))
+                program_log.unlink(missing_ok=True)
+                run = self.ours(str(playlist), env=LIST_FILLED_LOGGING, log=program_log)
                 try:
                     run.wait("mapped")
-                    loaded = contact.wait_after(mark) - run.notes["start"]
+                    loaded = filled(run, PLAYLIST_ENTRIES + PLAYLIST_GROUPS)
+                    asked = contact.wait_after(mark) - run.notes["start"]
                     time.sleep(1.0)
                     rss = mb(status_kb(run.pid, "VmRSS"))
                 finally:
@@ -624,15 +657,20 @@ class Bench:
                 if round_ == 0:
                     continue  # the first round fills the file cache
                 times["ours"].append(loaded)
+                times["ours asked"].append(asked)
                 times["mpv"].append(mpv_loaded)
                 times["one entry"].append(one)
+                times["one entry asked"].append(one_asked)
                 memory["ours"].append(rss)
                 memory["idle"].append(idle_rss)
                 memory["mpv"].append(mpv_rss)
         self.record("long playlist to all rows", times["ours"], "s", times["mpv"],
                     "≤ 1.0 × mpv")
+        self.record("long playlist to first station asked", times["ours asked"], "s",
+                    times["mpv"])
         self.figures["long playlist memory"] = memory
         self.figures["one-entry playlist"] = times["one entry"]
+        self.figures["one-entry playlist asked"] = times["one entry asked"]
 
     def list_keys(self, keyboard):
         log(f"Down in a {PLAYLIST_ENTRIES:,}-row list until the new selection is painted")
@@ -1043,9 +1081,20 @@ def playlist_rows(f, seconds, megabytes):
                      "met" if ours <= ref else "**missed**"))
         if "one-entry playlist" in f:
             one = median(f["one-entry playlist"])
-            rows.append(("… the same with a playlist of one entry (the program's start and the "
-                         "engine's first contact, whatever the list)", seconds(one), "—", "—",
-                         "—", "—", "—", ""))
+            rows.append(("… the same with a playlist of one entry (the program's start, "
+                         "whatever the list)", seconds(one), "—", "—", "—", "—", "—", ""))
+        if "long playlist to first station asked" in f:
+            asked = f["long playlist to first station asked"]
+            ours_asked, ref = median(asked["values"]), median(asked["reference"])
+            rows.append(("… exec until the list's first station is asked for on a loopback port "
+                         "(an upper bound: it also holds the engine's start and its first "
+                         "connection, which mpv's figure does not)", seconds(ours_asked), "—",
+                         seconds(ref), f"{ours_asked / ref:.2f} ×", "—", "—", ""))
+        if "one-entry playlist asked" in f:
+            one = median(f["one-entry playlist asked"])
+            rows.append(("… … the same with a playlist of one entry (the program's start and "
+                         "the engine's first contact, whatever the list)", seconds(one), "—",
+                         "—", "—", "—", "—", ""))
         memory = f["long playlist memory"]
         growth = median(memory["ours"]) - median(memory["idle"])
         rows.append(("… memory with that list (RSS) and its growth over the idle program",

@@ -1,16 +1,18 @@
 #pragma once
 
 #include "channels/playlist.h"
-
-#include <QStringList>
+#include "platform/text_rows.h"
 
 namespace channels {
 
 // Rows for the channel list pair: the shown names and the addresses, row for row.
 struct Rows {
-    QStringList names;
-    QStringList addresses;
+    platform::TextRows names;
+    platform::TextRows addresses;
 
+    qsizetype count() const { return names.count(); }
+    bool isEmpty() const { return names.isEmpty(); }
+    void append(const QString& name, const QString& address);
     void append(Rows&& more);
 };
 
@@ -18,6 +20,6 @@ struct Rows {
 // each group as a category row (the mark and the group's name, the mark alone as its address)
 // followed by its channels, indented. Groups come in the order of their first channel, channels
 // in file order within their group.
-Rows MakeRows(QList<Channel>&& channels, const QString& categoryMark, const QString& stationIndent);
+Rows MakeRows(Channels&& channels, const QString& categoryMark, const QString& stationIndent);
 
 } // namespace channels

@@ -21,17 +21,17 @@ constexpr std::array<QLatin1StringView, 16> PlayedSchemes = {
     QLatin1StringView("tcp"),
 };
 
-bool HasControlCharacter(const QString& text) {
+bool HasControlCharacter(QStringView text) {
     return std::any_of(text.begin(), text.end(),
                        [](QChar c) { return c.unicode() < 0x20 || c.unicode() == 0x7F; });
 }
 
 // The scheme of `scheme://rest`, or an empty view when the text has no such prefix.
-QStringView SchemeOf(const QString& text) {
+QStringView SchemeOf(QStringView text) {
     const qsizetype colon = text.indexOf(QLatin1StringView("://"));
     if (colon <= 0)
         return {};
-    const QStringView scheme = QStringView(text).first(colon);
+    const QStringView scheme = text.first(colon);
     const bool wellFormed = scheme[0].isLetter() && scheme[0].unicode() < 0x80 &&
                             std::all_of(scheme.begin(), scheme.end(), [](QChar c) {
                                 return c.unicode() < 0x80 && (c.isLetterOrNumber() || c == u'+' ||
@@ -42,9 +42,9 @@ QStringView SchemeOf(const QString& text) {
 
 } // namespace
 
-std::optional<QString> EntryAddress(const QString& text, const QString& folder) {
+EntryForm FormOfEntry(QStringView text) {
     if (text.isEmpty() || HasControlCharacter(text))
-        return std::nullopt;
+        return EntryForm::NotAnAddress;
     const QStringView scheme = SchemeOf(text);
     if (!scheme.isEmpty()) {
         const bool played =
@@ -52,11 +52,23 @@ std::optional<QString> EntryAddress(const QString& text, const QString& folder) 
                 return scheme.compare(known, Qt::CaseInsensitive) == 0;
             });
         if (!played || text.size() == scheme.size() + 3)
-            return std::nullopt;
-        return text;
+            return EntryForm::NotAnAddress;
+        return EntryForm::Url;
     }
     if (text.contains(QLatin1StringView("://")))
-        return std::nullopt; // something that wants to be an address and is not one
+        return EntryForm::NotAnAddress; // something that wants to be an address and is not one
+    return EntryForm::Path;
+}
+
+std::optional<QString> EntryAddress(const QString& text, const QString& folder) {
+    switch (FormOfEntry(text)) {
+    case EntryForm::NotAnAddress:
+        return std::nullopt;
+    case EntryForm::Url:
+        return text;
+    case EntryForm::Path:
+        break;
+    }
     // Qt reads a leading colon as its own resources: paths are joined and tested by hand.
     if (text.startsWith(u'/'))
         return QDir::cleanPath(text);

@@ -11,10 +11,7 @@ namespace channels {
 Expansion ExpandPaths(const QStringList& paths, const QString& categoryMark,
                       const QString& stationIndent, const std::atomic_bool* cancel) {
     Expansion result;
-    auto addFile = [&](const QString& path) {
-        result.rows.names.append(path);
-        result.rows.addresses.append(path);
-    };
+    auto addFile = [&](const QString& path) { result.rows.append(path, path); };
     for (const QString& path : paths) {
         if (path.isEmpty())
             continue;

@@ -13,6 +13,9 @@ public:
     enum Encoding { Utf8, Gb18030 };
     explicit LineText(Encoding encoding)
         : encoding_(encoding),
+          // Like QString::fromUtf8, which the line's other parts are decoded with: a byte-order
+          // mark that starts the decoded text is dropped.
+          utf8_(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless),
           gb18030_(encoding == Gb18030 ? "GB18030" : "UTF-8", QStringDecoder::Flag::Stateless) {}
 
     QString operator()(QByteArrayView bytes) const {
@@ -21,8 +24,18 @@ public:
         return gb18030_.decode(bytes);
     }
 
+    // Decodes to the end of `text` in place, without a string of its own in between.
+    void appendTo(QString& text, QByteArrayView bytes) const {
+        QStringDecoder& decoder = encoding_ == Utf8 || !gb18030_.isValid() ? utf8_ : gb18030_;
+        const qsizetype start = text.size();
+        text.resize(start + decoder.requiredSpace(bytes.size()));
+        QChar* end = decoder.appendToBuffer(text.data() + start, bytes);
+        text.resize(end - text.constData());
+    }
+
 private:
     Encoding encoding_;
+    mutable QStringDecoder utf8_;
     mutable QStringDecoder gb18030_;
 };
 

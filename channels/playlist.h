@@ -1,10 +1,15 @@
 #pragma once
 
+#include "platform/text_rows.h"
+
 #include <QByteArrayView>
+#include <QHash>
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 #include <atomic>
+#include <vector>
 
 // Extended M3U channel lists, read as untrusted input: the reader never trusts a size, a line or an
 // address it finds, and it says what it left out instead of handing back a shorter list in
@@ -33,6 +38,43 @@ struct Channel {
     QString group; // empty: no group
 };
 
+// The channels of a playlist in file order. Their texts are kept end to end rather than as a
+// string each: a list of 200,000 channels is read without an allocation a channel.
+class Channels {
+public:
+    qsizetype size() const { return titles_.count(); }
+    bool isEmpty() const { return titles_.isEmpty(); }
+    // One channel's texts, copied out.
+    Channel operator[](qsizetype i) const;
+    QStringView title(qsizetype i) const { return titles_.at(i); }
+    QStringView address(qsizetype i) const { return addresses_.at(i); }
+    // 0 for a channel without a group, else 1 + its group's place in groupNames().
+    int groupNumber(qsizetype i) const { return groups_[std::size_t(i)]; }
+    // In the order of each group's first channel.
+    const QStringList& groupNames() const { return groupNames_; }
+
+    // The channel being made: its address and title are written to the ends of these texts,
+    // then closed by add() or dropped by discard().
+    QString& addressText() { return addresses_.text(); }
+    QString& titleText() { return titles_.text(); }
+    qsizetype addressStart() const { return addresses_.rowStart(); }
+    qsizetype titleStart() const { return titles_.rowStart(); }
+    void add(int groupNumber);
+    void discard();
+    // The number of a group's name, numbered in the order they come.
+    int group(const QString& name);
+    void squeeze();
+    // Joins the channels that follow these in the file.
+    void append(Channels&& more);
+
+private:
+    platform::TextRows titles_;
+    platform::TextRows addresses_;
+    std::vector<int> groups_;
+    QStringList groupNames_;
+    QHash<QString, int> groupNumbers_;
+};
+
 struct SkippedEntry {
     qsizetype line; // 1-based line number in the file
     Problem problem;
@@ -42,7 +84,7 @@ struct Playlist {
     Problem problem = Problem::None; // set when the whole file was refused
     // An HLS media playlist: a stream to play as it is, never a list of channels.
     bool isStream = false;
-    QList<Channel> channels;
+    Channels channels;
     QList<SkippedEntry> skipped;
 };
 

@@ -4,6 +4,7 @@
 
 #include <QHash>
 
+#include <cstring>
 #include <system_error>
 #include <thread>
 
@@ -23,9 +24,12 @@ public:
     bool next(QByteArrayView& line) {
         if (rest_.isEmpty())
             return false;
-        qsizetype end = 0;
-        while (end < rest_.size() && rest_[end] != '\n' && rest_[end] != '\r')
-            ++end;
+        // Searched for with memchr, which takes many bytes at a step.
+        const char* data = rest_.data();
+        const void* newline = std::memchr(data, '\n', std::size_t(rest_.size()));
+        qsizetype end = newline ? static_cast<const char*>(newline) - data : rest_.size();
+        if (const void* ret = std::memchr(data, '\r', std::size_t(end)))
+            end = static_cast<const char*>(ret) - data;
         line = rest_.first(end);
         qsizetype after = end;
         if (after < rest_.size()) {
@@ -98,42 +102,86 @@ void ParseExtInf(QByteArrayView text, Attributes& attributes, QByteArrayView& ti
                 ++at;
             value = text.sliced(valueStart, at - valueStart);
         }
-        if (key.compare("group-title", Qt::CaseInsensitive) == 0)
+        if (key.size() == 11 && key.compare("group-title", Qt::CaseInsensitive) == 0)
             attributes.group = value.trimmed();
-        else if (key.compare("tvg-name", Qt::CaseInsensitive) == 0)
+        else if (key.size() == 8 && key.compare("tvg-name", Qt::CaseInsensitive) == 0)
             attributes.tvgName = value.trimmed();
     }
 }
 
-// Every channel of a group shares one copy of its name, decoded once; neighbours in a file
-// mostly share their group, so the last one is kept at hand.
-class GroupNames {
+// Channels name their group by its bytes, mostly the same as their neighbour's, so each group's
+// bytes are decoded once and the last group is kept at hand. Groups are numbered by their decoded
+// name, so that two spellings that decode alike are one group.
+class GroupNumbers {
 public:
-    explicit GroupNames(const LineText& decode) : decode_(decode) {}
-    QString operator()(QByteArrayView bytes) {
+    GroupNumbers(const LineText& decode, Channels& channels)
+        : decode_(decode), channels_(channels) {}
+    int operator()(QByteArrayView bytes) {
         if (bytes.isEmpty())
-            return QString();
-        if (!last_.isNull() && bytes == QByteArrayView(lastBytes_))
+            return 0;
+        if (haveLast_ && bytes == QByteArrayView(lastBytes_))
             return last_;
         lastBytes_ = bytes.toByteArray();
-        auto found = names_.constFind(lastBytes_);
-        if (found == names_.constEnd())
-            found = names_.insert(lastBytes_, decode_(bytes).trimmed());
+        auto found = numbers_.constFind(lastBytes_);
+        if (found == numbers_.constEnd())
+            found = numbers_.insert(lastBytes_, channels_.group(decode_(bytes).trimmed()));
         last_ = *found;
+        haveLast_ = true;
         return last_;
     }
 
 private:
     const LineText& decode_;
-    QHash<QByteArray, QString> names_;
+    Channels& channels_;
+    QHash<QByteArray, int> numbers_;
     QByteArray lastBytes_;
-    QString last_;
+    int last_ = 0;
+    bool haveLast_ = false;
 };
+
+// Trims blanks (QChar::isSpace, as QString::trimmed does) from the text after `start`, in place.
+void TrimFrom(QString& text, qsizetype start) {
+    qsizetype end = text.size();
+    while (end > start && text.at(end - 1).isSpace())
+        --end;
+    qsizetype first = start;
+    while (first < end && text.at(first).isSpace())
+        ++first;
+    if (first > start)
+        text.remove(start, first - start);
+    text.truncate(end - (first - start));
+}
+
+// The address of an entry, decoded to the end of the channels' address text; false when the
+// line is no address, and then nothing is left there.
+bool AddAddress(Channels& channels, const LineText& decode, QByteArrayView line,
+                const QString& folder) {
+    QString& text = channels.addressText();
+    const qsizetype start = channels.addressStart();
+    decode.appendTo(text, line);
+    const QStringView written = QStringView(text).sliced(start);
+    switch (FormOfEntry(written)) {
+    case EntryForm::Url:
+        return true;
+    case EntryForm::NotAnAddress:
+        break;
+    case EntryForm::Path:
+        if (std::optional<QString> path = EntryAddress(written.toString(), folder)) {
+            text.truncate(start);
+            text.append(*path);
+            return true;
+        }
+        break;
+    }
+    text.truncate(start);
+    return false;
+}
 
 // The entries of some whole lines of a playlist; `lineCount` tells how many lines they were.
 Playlist ParseLines(QByteArrayView bytes, LineText::Encoding encoding, const QString& folder,
                     const std::atomic_bool* cancel, qsizetype& lineCount) {
     Playlist playlist;
+    Channels& channels = playlist.channels;
     const LineText decode(encoding);
 
     // What the tags before an address said about it.
@@ -142,7 +190,7 @@ Playlist ParseLines(QByteArrayView bytes, LineText::Encoding encoding, const QSt
     Attributes attributes;
     QByteArrayView title;
     QByteArrayView extGroup;
-    GroupNames groupNames(decode);
+    GroupNumbers groupNumbers(decode, channels);
 
     auto reset = [&] {
         described = false;
@@ -192,20 +240,20 @@ Playlist ParseLines(QByteArrayView bytes, LineText::Encoding encoding, const QSt
             reset();
             continue;
         }
-        std::optional<QString> address = EntryAddress(decode(trimmed), folder);
-        if (!address) {
+        if (!AddAddress(channels, decode, trimmed, folder)) {
             playlist.skipped.append({lines.number(), Problem::NotAnAddress});
             reset();
             continue;
         }
-        Channel channel;
-        channel.address = std::move(*address);
-        if (described)
-            channel.title = decode(title.isEmpty() ? attributes.tvgName : title).trimmed();
-        if (channel.title.isEmpty())
-            channel.title = channel.address;
-        channel.group = groupNames(attributes.group.isEmpty() ? extGroup : attributes.group);
-        playlist.channels.append(std::move(channel));
+        QString& titleText = channels.titleText();
+        const qsizetype titleStart = channels.titleStart();
+        if (described) {
+            decode.appendTo(titleText, title.isEmpty() ? attributes.tvgName : title);
+            TrimFrom(titleText, titleStart);
+        }
+        if (titleText.size() == titleStart)
+            titleText.append(QStringView(channels.addressText()).sliced(channels.addressStart()));
+        channels.add(groupNumbers(attributes.group.isEmpty() ? extGroup : attributes.group));
         reset();
     }
     lineCount = lines.number();
@@ -270,6 +318,7 @@ Playlist ParsePlaylist(QByteArrayView bytes, const QString& folder,
         playlist.skipped.append(std::move(second.skipped));
         playlist.channels.append(std::move(second.channels));
     }
+    playlist.channels.squeeze();
     if (playlist.channels.isEmpty())
         playlist.problem = Problem::NoChannels;
     return playlist;

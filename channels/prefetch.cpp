@@ -9,6 +9,10 @@ namespace channels {
 namespace {
 
 struct Prefetched {
+    // A read that nobody took (a second instance that only shows its notice, an early exit)
+    // stops at the program's end instead of holding it up.
+    ~Prefetched() { cancel = true; }
+    std::atomic_bool cancel{false};
     std::mutex mutex;
     // A future of std::async waits for its reading when it is dropped, so nothing outlives the
     // program's end unjoined.
@@ -26,8 +30,9 @@ void Prefetch(const QString& path) {
     Prefetched& all = prefetched();
     const std::lock_guard lock(all.mutex);
     if (all.reads.count(path) == 0)
-        all.reads.emplace(path,
-                          std::async(std::launch::async, [path] { return ReadPlaylist(path); }));
+        all.reads.emplace(path, std::async(std::launch::async, [path, &all] {
+                              return ReadPlaylist(path, &all.cancel);
+                          }));
 }
 
 std::optional<Playlist> TakePrefetched(const QString& path) {

@@ -56,8 +56,12 @@ void ListBox::AddItem(const QString& text) {
     rows_.append(text);
 }
 
-void ListBox::AddItems(QStringList texts) {
-    rows_.append(std::move(texts));
+void ListBox::AddItems(const QStringList& texts) {
+    rows_.append(TextRows::fromList(texts));
+}
+
+void ListBox::AddRows(TextRows rows) {
+    rows_.append(std::move(rows));
 }
 
 void ListBox::Clear() {

@@ -21,7 +21,8 @@ public:
 
     void AddItem(const QString& text);
     // Appends many rows as one change; the same as AddItem for each, in order.
-    void AddItems(QStringList texts);
+    void AddItems(const QStringList& texts);
+    void AddRows(TextRows rows);
     void Clear();
     int ListCount() const { return rows_.count(); }
     QString List(int index) const;

@@ -1,15 +1,14 @@
 #pragma once
 
+#include "platform/text_rows.h"
+
 #include <QAbstractListModel>
 #include <QStringList>
 
-#include <vector>
-
 namespace platform {
 
-// The rows of a list box: plain texts, appended at the end or removed all at once. They are kept
-// end to end in one text rather than as a string each: a list of 200,000 channels then costs
-// its characters and one number a row, not an allocation a row.
+// The rows of a list box: plain texts, appended at the end or removed all at once, kept end to end
+// in one text (TextRows).
 class ListRows : public QAbstractListModel {
     Q_OBJECT
 public:
@@ -19,19 +18,19 @@ public:
     QVariant data(const QModelIndex& index, int role) const override;
     Qt::ItemFlags flags(const QModelIndex& index) const override;
 
-    QStringView view(int row) const;
+    QStringView view(int row) const { return rows_.at(row); }
     QString text(int row) const { return view(row).toString(); }
-    int count() const { return static_cast<int>(ends_.size()); }
+    int count() const { return static_cast<int>(rows_.count()); }
     void append(const QString& text);
-    // Many rows in one change, which the view lays out once.
-    void append(QStringList&& texts);
+    // Many rows in one change, which the view lays out once. Rows given to an empty list are
+    // taken over as they are, without a copy.
+    void append(TextRows&& rows);
     void clear();
 
 private:
     void check(qsizetype more, qsizetype characters) const;
 
-    QString text_;
-    std::vector<qsizetype> ends_; // where each row ends in text_
+    TextRows rows_;
 };
 
 } // namespace platform

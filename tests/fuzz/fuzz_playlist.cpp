@@ -58,7 +58,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         previousLine = skipped.line;
     }
     const QString mark = QStringLiteral(">>");
-    for (const channels::Channel& channel : fromFile.channels) {
+    for (qsizetype i = 0; i < fromFile.channels.size(); ++i) {
+        const channels::Channel channel = fromFile.channels[i];
+        check(channel.address == fromBytes.channels[i].address);
         check(!channel.title.isEmpty() && !channel.address.isEmpty());
         check(channel.address.startsWith(u'/') || channel.address.contains(QStringLiteral("://")));
         for (QChar c : channel.address)
@@ -67,12 +69,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const qsizetype count = fromFile.channels.size();
     const channels::Rows rows =
         channels::MakeRows(std::move(fromFile.channels), mark, QStringLiteral("      "));
-    check(rows.names.size() == rows.addresses.size() && rows.names.size() >= count);
-    for (qsizetype i = 0; i < rows.names.size(); ++i) {
+    check(rows.names.count() == rows.addresses.count() && rows.names.count() >= count);
+    for (qsizetype i = 0; i < rows.names.count(); ++i) {
         // A row is a category exactly when its address is the mark, and only categories carry it.
-        const bool category = rows.addresses[i] == mark;
-        check(rows.names[i].contains(mark) == category);
-        check(category ? rows.names[i].startsWith(mark) : rows.names[i].startsWith(u' '));
+        const bool category = rows.addresses.at(i) == mark;
+        check(rows.names.at(i).contains(mark) == category);
+        check(category ? rows.names.at(i).startsWith(mark) : rows.names.at(i).startsWith(u' '));
     }
     return 0;
 }

@@ -112,6 +112,48 @@ TEST(PlaylistReader, SkipsWhatIsNoAddressAndSaysWhere) {
     }
 }
 
+// Titles, addresses and groups are decoded straight into the list's text: each must come out as
+// the text decoded and trimmed on its own would, whatever was left out before it.
+TEST(PlaylistReader, TextsComeOutAsIfEachWereDecodedAndTrimmedAlone) {
+    const QByteArray ideographicSpace = "\xE3\x80\x80";
+    const QByteArray bomInside = "\xEF\xBB\xBF"
+                                 "Bom";
+    const QByteArray text = "#EXTM3U\n"
+                            "#EXTINF:-1 group-title=\"A" +
+                            ideographicSpace + "\", " + ideographicSpace + "Wide " +
+                            ideographicSpace +
+                            "\n"
+                            "http://127.0.0.1/1\n"
+                            "#EXTINF:-1,Refused\nfd://0\n"
+                            "#EXTINF:-1 group-title=\"A\"," +
+                            bomInside +
+                            "\n"
+                            "  http://127.0.0.1/2  \n"
+                            "#EXTINF:-1 tvg-name=\" Named \" group-title=\"" +
+                            ideographicSpace +
+                            "\",\xC2\xA0\n"
+                            "sub/../x.ts\n"
+                            "#EXTINF:-1,\xC2\xA0\n"
+                            "http://127.0.0.1/4\n";
+    const channels::Playlist playlist = channels::ParsePlaylist(text, QStringLiteral("/f"));
+    ASSERT_EQ(playlist.skipped.size(), 1);
+    ASSERT_EQ(playlist.channels.size(), 4);
+    const channels::Channel expected[] = {
+        {QStringLiteral("Wide"), QStringLiteral("http://127.0.0.1/1"), QStringLiteral("A")},
+        {QString::fromUtf8(bomInside), QStringLiteral("http://127.0.0.1/2"), QStringLiteral("A")},
+        // An empty title after trimming falls back to the tvg-name only when the title is
+        // missing, and to the address when nothing is left.
+        {QStringLiteral("/f/x.ts"), QStringLiteral("/f/x.ts"), QString()},
+        {QStringLiteral("http://127.0.0.1/4"), QStringLiteral("http://127.0.0.1/4"), QString()},
+    };
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_EQ(playlist.channels[i].title, expected[i].title) << i;
+        EXPECT_EQ(playlist.channels[i].address, expected[i].address) << i;
+        EXPECT_EQ(playlist.channels[i].group, expected[i].group) << i;
+    }
+    EXPECT_EQ(playlist.channels.groupNames(), QStringList{QStringLiteral("A")});
+}
+
 TEST(PlaylistReader, AnOversizedLineCostsOnlyItsOwnEntry) {
     const QByteArray huge(channels::MaxLineBytes + 1, 'x');
     const QByteArray longTag = "#EXTINF:-1," + huge + "\nhttp://127.0.0.1/lost.ts\n";
@@ -210,15 +252,15 @@ TEST_F(BadFileTest, APlaylistThatNamesItselfIsOneRowAndNeverReadAgain) {
     const QStringList names = {QStringLiteral("      Me"),
                                QStringLiteral(">>") + QString(10000, u'G'),
                                QStringLiteral("      Long group")};
-    EXPECT_EQ(expansion.rows.names, names);
-    EXPECT_EQ(expansion.rows.addresses.at(0), self);
+    EXPECT_EQ(expansion.rows.names.toList(), names);
+    EXPECT_EQ(expansion.rows.addresses.at(0).toString(), self);
     EXPECT_TRUE(expansion.reports.isEmpty());
 }
 
 TEST(PlaylistRows, UngroupedChannelsComeFirstThenEachGroupInTheOrderItFirstAppears) {
     const channels::Playlist playlist =
         channels::ReadPlaylist(fixture(QStringLiteral("interleaved.m3u")));
-    const channels::Rows rows = channels::MakeRows(QList<channels::Channel>(playlist.channels),
+    const channels::Rows rows = channels::MakeRows(channels::Channels(playlist.channels),
                                                    QStringLiteral(">>"), QStringLiteral("      "));
     const QStringList names = {QStringLiteral("      loose"), QStringLiteral(">>A"),
                                QStringLiteral("      a1"),    QStringLiteral("      a2"),
@@ -229,18 +271,18 @@ TEST(PlaylistRows, UngroupedChannelsComeFirstThenEachGroupInTheOrderItFirstAppea
                                    QStringLiteral("http://127.0.0.1/a2"),
                                    QStringLiteral(">>"),
                                    QStringLiteral("http://127.0.0.1/b1")};
-    EXPECT_EQ(rows.names, names);
-    EXPECT_EQ(rows.addresses, addresses);
+    EXPECT_EQ(rows.names.toList(), names);
+    EXPECT_EQ(rows.addresses.toList(), addresses);
 
     // Without groups: station rows only. A title that carries the mark would be refused by the
     // list as a category: the mark is broken up.
     const channels::Playlist plain =
         channels::ParsePlaylist("#EXTINF:-1,News >> World >>> more\nhttp://127.0.0.1/n\n", {});
     const channels::Rows plainRows = channels::MakeRows(
-        QList<channels::Channel>(plain.channels), QStringLiteral(">>"), QStringLiteral("      "));
-    ASSERT_EQ(plainRows.names.size(), 1);
-    EXPECT_FALSE(plainRows.names[0].contains(QStringLiteral(">>")));
-    EXPECT_EQ(plainRows.names[0], QStringLiteral("      News > > World > > > more"));
+        channels::Channels(plain.channels), QStringLiteral(">>"), QStringLiteral("      "));
+    EXPECT_EQ(plainRows.names.toList(),
+              QStringList{QStringLiteral("      News > > World > > > more")});
+    EXPECT_EQ(plainRows.addresses.toList(), QStringList{QStringLiteral("http://127.0.0.1/n")});
 }
 
 TEST(PlaylistRows, TwoHundredThousandChannelsOfOneGroupStayRowForRow) {
@@ -252,11 +294,42 @@ TEST(PlaylistRows, TwoHundredThousandChannelsOfOneGroupStayRowForRow) {
     ASSERT_EQ(playlist.channels.size(), 200000);
     const channels::Rows rows = channels::MakeRows(std::move(playlist.channels),
                                                    QStringLiteral(">>"), QStringLiteral("  "));
-    ASSERT_EQ(rows.names.size(), 200001);
-    ASSERT_EQ(rows.addresses.size(), 200001);
-    EXPECT_EQ(rows.names[0], QStringLiteral(">>All"));
-    EXPECT_EQ(rows.names[200000], QStringLiteral("  C199999"));
-    EXPECT_EQ(rows.addresses[200000], QStringLiteral("http://127.0.0.1/199999"));
+    ASSERT_EQ(rows.names.count(), 200001);
+    ASSERT_EQ(rows.addresses.count(), 200001);
+    EXPECT_EQ(rows.names.at(0).toString(), QStringLiteral(">>All"));
+    EXPECT_EQ(rows.addresses.at(0).toString(), QStringLiteral(">>"));
+    EXPECT_EQ(rows.names.at(200000).toString(), QStringLiteral("  C199999"));
+    EXPECT_EQ(rows.addresses.at(200000).toString(), QStringLiteral("http://127.0.0.1/199999"));
+}
+
+// The two halves of a long file number their groups each on their own: a group first seen in the
+// second half still comes after those of the first, and a group seen in both is one group.
+TEST(PlaylistRows, GroupsOfBothHalvesOfALongFileJoinInTheOrderTheyFirstAppear) {
+    QByteArray text;
+    const int count = 120000;
+    for (int i = 0; i < count; ++i) {
+        const char* group = i < count / 2 ? (i % 2 ? "A" : "") : (i % 2 ? "B" : "A");
+        text += "#EXTINF:-1 group-title=\"" + QByteArray(group) + "\",C" + QByteArray::number(i) +
+                "\nhttp://127.0.0.1/" + QByteArray::number(i) + "\n";
+    }
+    ASSERT_GT(text.size(), 4 << 20);
+    channels::Playlist playlist = channels::ParsePlaylist(text, QString());
+    ASSERT_EQ(playlist.channels.size(), count);
+    const channels::Rows rows =
+        channels::MakeRows(std::move(playlist.channels), QStringLiteral(">>"), QStringLiteral(" "));
+    const qsizetype loose = count / 4;
+    const qsizetype inA = count / 4 + count / 4;
+    ASSERT_EQ(rows.names.count(), count + 2);
+    EXPECT_EQ(rows.names.at(0).toString(), QStringLiteral(" C0"));
+    EXPECT_EQ(rows.names.at(loose - 1).toString(), QStringLiteral(" C%1").arg(count / 2 - 2));
+    EXPECT_EQ(rows.names.at(loose).toString(), QStringLiteral(">>A"));
+    EXPECT_EQ(rows.names.at(loose + 1).toString(), QStringLiteral(" C1"));
+    EXPECT_EQ(rows.names.at(loose + inA).toString(), QStringLiteral(" C%1").arg(count - 2));
+    EXPECT_EQ(rows.names.at(loose + inA + 1).toString(), QStringLiteral(">>B"));
+    EXPECT_EQ(rows.addresses.at(loose + inA + 1).toString(), QStringLiteral(">>"));
+    EXPECT_EQ(rows.names.at(loose + inA + 2).toString(), QStringLiteral(" C%1").arg(count / 2 + 1));
+    EXPECT_EQ(rows.addresses.at(count + 1).toString(),
+              QStringLiteral("http://127.0.0.1/%1").arg(count - 1));
 }
 
 TEST(PlaylistFolder, ListsPlaylistsByNameAndFollowsXdgConfigHome) {

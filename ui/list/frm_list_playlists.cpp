@@ -69,7 +69,7 @@ void FrmList::ExpandFiles(const QStringList& paths, RowsHandler use) {
         loader_ = std::make_unique<channels::PlaylistLoader>();
     loader_->Expand(paths, CategoryMark, StationIndent,
                     [use = std::move(use)](channels::Expansion expansion) {
-                        const bool large = expansion.rows.names.size() >= LargeList;
+                        const bool large = expansion.rows.count() >= LargeList;
                         platform::Dispatch([&] { use(std::move(expansion)); });
                         if (large)
                             platform::ReturnFreedMemory();
@@ -81,8 +81,8 @@ bool FrmList::ReadingPlaylists() const {
 }
 
 void FrmList::AppendRows(channels::Rows&& rows) {
-    Step([&] { lstName->AddItems(std::move(rows.names)); });
-    Step([&] { lstURL->AddItems(std::move(rows.addresses)); });
+    Step([&] { lstName->AddRows(std::move(rows.names)); });
+    Step([&] { lstURL->AddRows(std::move(rows.addresses)); });
 }
 
 int FrmList::FirstStationRow() const {

@@ -24,7 +24,7 @@ void FrmMain::imgMain_OLEDragDrop(platform::DataObject& Data) {
     FrmList& list = frmList();
     list.ExpandFiles(paths, [this, &list](channels::Expansion expansion) {
         // Nothing readable came of it: keep the list, as for a drop without a file.
-        if (!expansion.rows.names.isEmpty()) {
+        if (!expansion.rows.isEmpty()) {
             Step([&] { list.lstName->Clear(); });
             Step([&] { list.lstURL->Clear(); });
             list.AppendRows(std::move(expansion.rows));
