@@ -71,6 +71,12 @@ OptionList LoadOptions(AddressKind kind) {
         // RTSP's SDP already describes every stream: skipping the stream probe brings the
         // first picture from about 1.8 s to 0.7 s, audio included.
         return {{"demuxer-lavf-probe-info", "nostreams"}};
+    case AddressKind::Http:
+        // A live MPEG-TS channel names its streams in its program table. The stream probe would
+        // decode up to the first key frame once more before the decoder starts on it: skipped,
+        // a channel's first picture comes about 40 ms sooner. A format that names no streams
+        // when opened (FLV) is still probed.
+        return {{"demuxer-lavf-probe-info", "nostreams"}};
     default:
         return {};
     }

@@ -127,12 +127,17 @@ void SoftwareVideo::renderFrame(bool onlyTake) {
     // Qt's RGB32 is 0xffRRGGBB in a native word: blue first in memory on this byte order.
     char format[] = "bgr0";
     int skip = draw ? 0 : 1;
+    // The engine hands a frame over at its display time (no timing offset): waiting inside the
+    // call for the engine's video thread to note the hand-over only holds the picture back, by
+    // as long as that thread waits for a core on a busy machine.
+    int blockForTargetTime = 0;
     mpv_render_param params[] = {
         {MPV_RENDER_PARAM_SW_SIZE, size},
         {MPV_RENDER_PARAM_SW_FORMAT, format},
         {MPV_RENDER_PARAM_SW_STRIDE, &stride},
         {MPV_RENDER_PARAM_SW_POINTER, draw ? image_.bits() : scratch_},
         {MPV_RENDER_PARAM_SKIP_RENDERING, &skip},
+        {MPV_RENDER_PARAM_BLOCK_FOR_TARGET_TIME, &blockForTargetTime},
         {MPV_RENDER_PARAM_INVALID, nullptr},
     };
     const int rendered = mpv_->render_context_render(render_, params);

@@ -176,10 +176,14 @@ private:
                            0};
         int flipY = 1;
         int skipRendering = skip ? 1 : 0;
+        // Frames come at their display time (no timing offset): the call need not wait for the
+        // engine's video thread to note the hand-over before the picture is swapped.
+        int blockForTargetTime = 0;
         mpv_render_param params[] = {
             {MPV_RENDER_PARAM_OPENGL_FBO, &fbo},
             {MPV_RENDER_PARAM_FLIP_Y, &flipY},
             {MPV_RENDER_PARAM_SKIP_RENDERING, &skipRendering},
+            {MPV_RENDER_PARAM_BLOCK_FOR_TARGET_TIME, &blockForTargetTime},
             {MPV_RENDER_PARAM_INVALID, nullptr},
         };
         mpv_->render_context_render(render_, params);
