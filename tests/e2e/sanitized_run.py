@@ -21,7 +21,8 @@ from harness import check, wait_for
 from program_ui import (CAPTION, FACE, LIST_OK, MENU_ZONE, at, choose, main_window, pop_menu,
                         wait_list, wait_shows)
 from reliability import PLAYING, Probe, ReadableDesktop, failed, open_address
-from test_desktop import HIDE_KEYS, Session, is_viewable
+from program_ui import HIDE_KEYS, is_viewable
+from x_session import Session
 
 SUPPRESSIONS = harness.HERE.parent / "lsan.supp"
 FULL_SCREEN_ZONE = (472, 369)

@@ -14,9 +14,10 @@ import streams
 from desktop_session import (MPRIS_NAME, PLAYER, ROOT, MediaControls, Service, wait_until_quiet,
                              window_state)
 from harness import check, wait_for, windows_of
-from program_ui import APP_TITLE, MAIN_TITLE, START_TIMEOUT, ended_cleanly, main_window
+from program_ui import (APP_TITLE, HIDE_STEPS, MAIN_TITLE, START_TIMEOUT, ended_cleanly, main_window,
+                        menu_command)
 from reliability import PLAYING, Probe, ReadableDesktop
-from test_desktop import HIDE_KEYS, Session, menu_command
+from x_session import Session
 
 
 def screen_saver_state(desktop):
@@ -189,7 +190,7 @@ def test_without_a_tray_hide_iconifies_and_raise_and_a_second_start_bring_it_bac
             time.sleep(0.5)  # let the window manager place it
             controls.wait_present()
 
-            menu_command(desktop, session, program, main, HIDE_KEYS)
+            menu_command(desktop, session, program, main, HIDE_STEPS)
             wait_for(lambda: window_state(desktop, main) == "Iconic", 10,
                      what="the main window on the task bar")
 
@@ -198,7 +199,7 @@ def test_without_a_tray_hide_iconifies_and_raise_and_a_second_start_bring_it_bac
                 desktop, program.pid), 10, what="the main window raised from the task bar")
 
             # What a task bar does with a click on the window's entry.
-            menu_command(desktop, session, program, main, HIDE_KEYS)
+            menu_command(desktop, session, program, main, HIDE_STEPS)
             wait_for(lambda: window_state(desktop, main) == "Iconic", 10, what="iconified again")
             desktop.xdotool("windowactivate", main)
             wait_for(lambda: window_state(desktop, main) == "Normal", 10,
@@ -206,7 +207,7 @@ def test_without_a_tray_hide_iconifies_and_raise_and_a_second_start_bring_it_bac
 
             # A second start finds the running copy with no icon to point at: it brings the
             # window back and shows no notice.
-            menu_command(desktop, session, program, main, HIDE_KEYS)
+            menu_command(desktop, session, program, main, HIDE_STEPS)
             wait_for(lambda: window_state(desktop, main) == "Iconic", 10, what="iconified again")
             second = desktop.start_program()
             status = harness.wait_exit(second, START_TIMEOUT)
@@ -233,7 +234,7 @@ def test_a_tray_that_appears_later_receives_the_icon_and_hide_then_hides():
             check(not session.tray_icons(), "an icon without a tray")
             desktop._start_tray()  # a panel started after the program
             wait_for(session.tray_icons, 15, what="the icon in the tray that came later")
-            menu_command(desktop, session, program, main, HIDE_KEYS)
+            menu_command(desktop, session, program, main, HIDE_STEPS)
             wait_for(lambda: main not in windows_of(desktop, program.pid), 10,
                      what="the main window hidden to the tray")
             check(window_state(desktop, main) != "Iconic", "hidden, not on the task bar")
@@ -259,7 +260,7 @@ def test_a_status_notifier_host_gets_the_icon_and_its_activate_shows_the_window(
             check(APP_TITLE in str(tip[2]) or APP_TITLE in str(tip[3]), f"the tip {tip}")
 
             # With a host there is a tray: hide hides, as designed.
-            menu_command(desktop, session, program, main, HIDE_KEYS)
+            menu_command(desktop, session, program, main, HIDE_STEPS)
             wait_for(lambda: main not in windows_of(desktop, program.pid), 10,
                      what="the main window hidden")
             check(window_state(desktop, main) != "Iconic", "hidden, not on the task bar")

@@ -13,7 +13,8 @@ from harness import check, wait_for
 from program_ui import (CAPTION, MENU_ZONE, NOTICE_1, NOTICE_2, at, main_window, pop_menu,
                         wait_list, wait_opened, wait_shows)
 from reliability import PLAYING, Probe, ReadableDesktop, close_window
-from test_desktop import HIDE_KEYS, Session, is_viewable
+from program_ui import HIDE_KEYS, is_viewable
+from x_session import Session
 
 # An exit that takes longer hangs somewhere. Exit takes 0.1-0.3 s here; the goal of 0.5 s is a
 # figure in docs/reliability.md, not a check: a loaded 2-core machine may take longer once.
