@@ -30,7 +30,7 @@ from program_ui import (CAPTION, EXIT_ZONE, LIST_OK, LIST_ROWS, MENU_ZONE, NOTIC
                         PLAYER_OFFSET, at, drag_files, main_window, player_covers_the_labels,
                         pop_menu, wait_list, wait_opened, wait_shows)
 from reliability import PLAYING, Probe, ReadableDesktop, failed, open_address
-from test_channels import FifoProbe
+from streams import FifoProbe
 
 SHELLS = {"sh", "bash", "dash", "zsh", "ksh", "mksh", "csh", "tcsh", "fish", "busybox"}
 STAND_IN_WORK = "import json,sys"  # what the harness's stand-in opener runs with python
