@@ -4,9 +4,9 @@ comes and goes and leaves the host window as it was; dead addresses end in the p
 within bounded time while the host keeps running; hostile addresses never crash or hang it."""
 
 import contextlib
-import sys
 import time
-import traceback
+
+import pytest
 
 import harness
 import streams
@@ -18,13 +18,20 @@ from program_ui import FULL_SCREEN_TITLE, PLAYER_SIZE
 FAIL_LIMIT = 15.0  # every dead address must be reported within this
 
 
-def test_plays_http_and_rtsp_and_full_screen_comes_back(desktop, results):
+@pytest.fixture(scope="module")
+def desktop():
+    """One desktop for every test here: each host the tests start ends with its test."""
+    with harness.Desktop() as made:
+        yield made
+
+
+def test_plays_http_and_rtsp_and_full_screen_comes_back(desktop, measurements):
     clip = streams.make_clip()
     with streams.HttpServer(clip.parent) as http, streams.RtspServer() as rtsp:
         started = time.monotonic()
         with Host(desktop, http.url(clip.name)) as host:
             host.wait(is_state(3), 15, "HTTP playing")
-            results["http: start to picture on screen (s)"] = round(
+            measurements["http: start to picture on screen (s)"] = round(
                 wait_colour(desktop, video_box(host), streams.HTTP_COLOUR, 10,
                             "the HTTP picture") - started, 2)
             check("status 正在播放" in host.texts(), "the bar says it is playing")
@@ -39,7 +46,7 @@ def test_plays_http_and_rtsp_and_full_screen_comes_back(desktop, results):
             width, height = desktop.size
             centre = (width // 2 - 100, height // 2 - 100, 200, 200)
             entered = time.monotonic()
-            results["full screen: picture after (s)"] = round(
+            measurements["full screen: picture after (s)"] = round(
                 wait_colour(desktop, centre, streams.HTTP_COLOUR, 10, "the picture full screen")
                 - entered, 2)
             host.send("fullscreen 1")  # a second time changes nothing
@@ -55,7 +62,7 @@ def test_plays_http_and_rtsp_and_full_screen_comes_back(desktop, results):
             check(desktop.geometry(host.window) == before, "the window is where it was")
             check(shape_of(desktop, host.window) == shape_before, "the window keeps its shape")
             left = time.monotonic()
-            results["leaving full screen: picture after (s)"] = round(
+            measurements["leaving full screen: picture after (s)"] = round(
                 wait_colour(desktop, video_box(host), streams.HTTP_COLOUR, 10,
                             "the picture back home") - left, 2)
 
@@ -93,7 +100,7 @@ def test_plays_http_and_rtsp_and_full_screen_comes_back(desktop, results):
             since = host.open(rtsp.url())
             sent = time.monotonic()
             host.wait(is_state(3), 15, "RTSP playing", since)
-            results["rtsp: address to picture on screen (s)"] = round(
+            measurements["rtsp: address to picture on screen (s)"] = round(
                 wait_colour(desktop, video_box(host), streams.RTSP_COLOUR, 10,
                             "the RTSP picture") - sent, 2)
             check(not any(is_error(t) for t in host.texts()), "no error on the way")
@@ -104,7 +111,7 @@ def test_plays_http_and_rtsp_and_full_screen_comes_back(desktop, results):
             check(host.process.wait(10) == 0, "the host exits with status 0")
 
 
-def test_plays_while_hidden_and_shows_the_picture_once_visible(desktop, results):
+def test_plays_while_hidden_and_shows_the_picture_once_visible(desktop, measurements):
     # The main window keeps its player hidden until the first play command, and a file dropped
     # before that already plays: the video must appear as soon as the player is shown, also for
     # a stream without sound, which has nothing else to play while the video waits.
@@ -115,12 +122,12 @@ def test_plays_while_hidden_and_shows_the_picture_once_visible(desktop, results)
         with streams.HttpServer(clip.parent) as http, \
                 Host(desktop, http.url(clip.name), hidden=True) as host:
             host.wait(is_state(3), 15, f"{label}: playing while hidden")
-            time.sleep(1.0)
+            time.sleep(1.0)  # proves that nothing shows while it plays hidden
             check(not near(average_colour(desktop, video_box(host), desktop.scratch), colour),
                   f"{label}: a hidden player shows nothing")
             host.send("visible 1")
             shown = time.monotonic()
-            results[f"shown after playing hidden, {label}: picture after (s)"] = round(
+            measurements[f"shown after playing hidden, {label}: picture after (s)"] = round(
                 wait_colour(desktop, video_box(host), colour, 10, f"{label}: the picture")
                 - shown, 2)
             check(not any(is_error(t) for t in host.texts()), f"{label}: no error on the way")
@@ -133,7 +140,7 @@ def test_plays_while_hidden_and_shows_the_picture_once_visible(desktop, results)
             wait_colour(desktop, video_box(host), (0, 0, 0), 5, f"{label}: black once stopped")
 
 
-def test_dead_addresses_end_in_error_in_bounded_time(desktop, results):
+def test_dead_addresses_end_in_error_in_bounded_time(desktop, measurements):
     clip = streams.make_clip()
     with streams.SilentServer() as silent, streams.HttpServer(clip.parent) as http, \
             contextlib.ExitStack() as stack:
@@ -148,7 +155,7 @@ def test_dead_addresses_end_in_error_in_bounded_time(desktop, results):
             since = host.open(url)
             sent = time.monotonic()
             host.wait(is_error, 3, f"{name}: the player's error", since)
-            results[f"{name}: to Error (s)"] = round(host.arrival(is_error, since) - sent, 2)
+            measurements[f"{name}: to Error (s)"] = round(host.arrival(is_error, since) - sent, 2)
             check(host.query(), "the host still answers")
         check("status 无法打开: 连接被拒绝" in host.texts(), "the bar says why")
         wait_colour(desktop, video_box(host), (0, 0, 0), 5, "no picture left after a failure")
@@ -165,7 +172,7 @@ def test_dead_addresses_end_in_error_in_bounded_time(desktop, results):
         for name, _, other in waiting:
             other.wait(is_error, FAIL_LIMIT + 1, f"{name}: the player's error")
             elapsed = other.arrival(is_error) - sent[name]
-            results[f"{name}: to Error (s)"] = round(elapsed, 2)
+            measurements[f"{name}: to Error (s)"] = round(elapsed, 2)
             check(elapsed <= FAIL_LIMIT, f"{name}: error after {elapsed:.1f}s")
             check(other.query(), "the host still answers")
             # The host reads the bar every 50 ms, so its text may come a little after the
@@ -188,7 +195,7 @@ def test_dead_addresses_end_in_error_in_bounded_time(desktop, results):
         check(host.process.wait(10) == 0, "the host exits with status 0")
 
 
-def test_hostile_addresses_never_crash_or_hang(desktop, results):
+def test_hostile_addresses_never_crash_or_hang(desktop, measurements):
     closed = streams.closed_port()
     with Host(desktop, "-") as host:
         huge = f"http://127.0.0.1:{closed}/" + "a" * (1 << 20)
@@ -208,37 +215,9 @@ def test_hostile_addresses_never_crash_or_hang(desktop, results):
         host.send("fullscreen 1")  # nothing plays: nothing to show on the whole screen
         check(host.query().startswith("fullscreen 0"),
               "full screen with nothing playing is ignored")
-        time.sleep(0.5)
+        time.sleep(0.5)  # proves that no full-screen window comes, once the player has answered
         check(not desktop.find_windows(FULL_SCREEN_TITLE), "no full-screen window")
         since = host.mark()
         host.send("quit")
         host.wait(lambda text: text == "exit", 10, "a clean exit", since)
         check(host.process.wait(10) == 0, "the host exits with status 0")
-
-
-def main():
-    tests = [test_plays_http_and_rtsp_and_full_screen_comes_back,
-             test_plays_while_hidden_and_shows_the_picture_once_visible,
-             test_dead_addresses_end_in_error_in_bounded_time,
-             test_hostile_addresses_never_crash_or_hang]
-    passed = failed = 0
-    results = {}
-    with harness.Desktop() as desktop:
-        for test in tests:
-            began = time.monotonic()
-            try:
-                test(desktop, results)
-                passed += 1
-                print(f"PASS {test.__name__} ({time.monotonic() - began:.1f}s)", flush=True)
-            except Exception:
-                failed += 1
-                print(f"FAIL {test.__name__}", flush=True)
-                traceback.print_exc()
-    for name, value in results.items():
-        print(f"  {name}: {value}")
-    print(f"{passed} passed, {failed} failed")
-    return 1 if failed else 0
-
-
-if __name__ == "__main__":
-    sys.exit(main())
