@@ -37,7 +37,6 @@ PLAYER_SIZE = (415, 313)
 # sub-menu, Left closes it again, the second H moves on to hide. Each key with the number of the
 # program's pop-up menus open once it has been taken.
 HIDE_STEPS = [("h", 2), ("Left", 1), ("h", 1), ("Return", 0)]
-HIDE_KEYS = [key for key, _ in HIDE_STEPS]
 
 START_TIMEOUT = 20
 EXIT_TIMEOUT = 10
@@ -226,9 +225,9 @@ def menu_command(desktop, session, process, main, steps):
     menu_keys(desktop, session, process.pid, steps)
 
 
-def menu_keys(desktop, session, pid, steps):
+def menu_keys(desktop, session, pid, steps, timeout=10):
     """Presses keys in an open menu, each once the menus have followed the key before."""
     for key, menus in steps:
         desktop.xdotool("key", key)
-        wait_for(lambda: len(session.popup_menus(pid)) == menus, 10,
+        wait_for(lambda: len(session.popup_menus(pid)) == menus, timeout,
                  what=f"{menus} menus open after the key {key}")
