@@ -9,7 +9,7 @@ enters the namespace too, and that must not happen while pytest holds standard o
 Fixtures:
     desktop   a private X desktop; options by `@pytest.mark.desktop(tray=True, readable=True, ...)`
               (readable: a session bus with the accessibility bus, for the screen reader).
-    servers   starts loopback servers (HTTP, RTSP, silent, fault) that stop with the test.
+    servers   starts loopback servers (HTTP, RTSP, silent, any other) that stop with the test.
     launch    starts the program on the desktop and waits for its main window; every program it
               started is stopped at the end of the test.
     program   the program started with no arguments, its main window shown.
@@ -70,10 +70,6 @@ class Servers:
     def silent(self):
         import streams
         return self.start(streams.SilentServer())
-
-    def faults(self, **options):
-        import fault_server
-        return self.start(fault_server.FaultServer(**options))
 
 
 @pytest.fixture

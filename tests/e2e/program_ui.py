@@ -57,7 +57,8 @@ def start(desktop, *args, env=None):
     process = desktop.start_program(*args, env=env)
     window = main_window(desktop, process)
     if desktop.window_manager:
-        wait_for(lambda: managed(desktop, window), START_TIMEOUT, what="the window manager to place it")
+        wait_for(lambda: managed(desktop, window), START_TIMEOUT,
+                 what="the window manager to place it")
     return process, window
 
 

@@ -11,10 +11,10 @@ import pytest
 import harness
 import streams
 from harness import check, wait_for
-from program_ui import (CAPTION, FACE, LIST_CROSS, LIST_OK, LIST_ROWS, LIST_SIZE, LIST_ZONE, MENU_ZONE,
-                        PLAYER_OFFSET, RED, YELLOW, at, choose, drag_files, exit_from_menu,
-                        list_window, player_covers_the_labels, shows, video_rect, wait_list,
-                        wait_shows)
+from program_ui import (CAPTION, FACE, LIST_CROSS, LIST_OK, LIST_ROWS, LIST_SIZE, LIST_ZONE,
+                        MENU_ZONE, PLAYER_OFFSET, RED, YELLOW, at, choose, drag_files,
+                        exit_from_menu, list_window, player_covers_the_labels, shows, video_rect,
+                        wait_list, wait_shows)
 from reliability import input_box
 from streams import FifoProbe
 

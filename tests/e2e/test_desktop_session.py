@@ -280,8 +280,8 @@ def test_a_status_notifier_host_gets_the_icon_and_its_activate_shows_the_window(
 
 
 @pytest.mark.desktop(tray=True, readable=True)
-def test_bad_calls_on_the_bus_change_nothing_and_a_hung_screen_saver_blocks_nothing(desktop, servers,
-                                                                                   launch):
+def test_bad_calls_on_the_bus_change_nothing_and_a_hung_screen_saver_blocks_nothing(
+        desktop, servers, launch):
     server = servers.http()
     clip = streams.make_clip()
     address = server.url(clip.name)

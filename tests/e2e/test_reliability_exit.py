@@ -13,9 +13,9 @@ import pytest
 import harness
 import streams
 from harness import check, wait_for
-from program_ui import (CAPTION, FULL_SCREEN_TITLE, FULL_SCREEN_ZONE, HIDE_STEPS, MENU_ZONE, NOTICE_1,
-                        NOTICE_2, at, is_viewable, menu_keys, pop_menu, wait_list, wait_opened,
-                        wait_shows)
+from program_ui import (CAPTION, FULL_SCREEN_TITLE, FULL_SCREEN_ZONE, HIDE_STEPS, MENU_ZONE,
+                        NOTICE_1, NOTICE_2, at, is_viewable, menu_keys, pop_menu, wait_list,
+                        wait_opened, wait_shows)
 from reliability import PLAYING, Probe, close_window
 
 # An exit that takes longer hangs somewhere. Exit takes 0.1-0.3 s here; the goal of 0.5 s is a

@@ -124,7 +124,8 @@ def window_manager_close(desktop, program, window):
     desktop.xdotool("key", "alt+F4")
 
 
-@pytest.mark.parametrize("route", [hot_zone, menu_button, right_press_on_face, window_manager_close],
+@pytest.mark.parametrize("route",
+                         [hot_zone, menu_button, right_press_on_face, window_manager_close],
                          ids=lambda route: route.__name__)
 def test_exit_ends_the_program_and_opens_no_notice_for_a_reserved_host(desktop, route):
     program = desktop.start_program()

@@ -15,9 +15,9 @@ import pytest
 import harness
 import streams
 from harness import check, wait_for
-from program_ui import (APP_TITLE, CAPTION, FULL_SCREEN_TITLE, FULL_SCREEN_ZONE, LIST_CROSS, MENU_ZONE,
-                        PLAYER_OFFSET, PLAYER_SIZE, RED, YELLOW, at, choose, drag_files,
-                        exit_from_menu, wait_list, wait_shows)
+from program_ui import (APP_TITLE, CAPTION, FULL_SCREEN_TITLE, FULL_SCREEN_ZONE, LIST_CROSS,
+                        MENU_ZONE, PLAYER_OFFSET, PLAYER_SIZE, RED, YELLOW, at, choose,
+                        drag_files, exit_from_menu, wait_list, wait_shows)
 from reliability import PLAYING, Probe, input_box, open_address
 
 pytestmark = pytest.mark.desktop(tray=True, readable=True)
