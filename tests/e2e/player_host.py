@@ -30,7 +30,8 @@ class Host:
         self.desktop = desktop
         self.lines = []  # (monotonic time of arrival, text)
         self.lock = threading.Lock()
-        threading.Thread(target=self._read, daemon=True).start()
+        self.reader = threading.Thread(target=self._read, daemon=True)
+        self.reader.start()
         ready = self.wait(lambda text: text.startswith("ready "), 20, "the host window")
         self.window = int(ready.split()[1])
 
@@ -61,13 +62,19 @@ class Host:
             return len(self.lines)
 
     def wait(self, predicate, timeout, what, since=0):
-        def found():
+        def seen():
             with self.lock:
-                for arrived, text in self.lines[since:]:
-                    if predicate(text):
-                        return text
-            check(self.process.poll() is None, f"the host ended while waiting for {what}")
-            return None
+                return next((text for _, text in self.lines[since:] if predicate(text)), None)
+
+        def found():
+            text = seen()
+            if text is None and self.process.poll() is not None:
+                # Its last lines may still be on their way through the pipe when it has ended
+                # (its exit line always is): they count once the reader has them all.
+                self.reader.join(5)
+                text = seen()
+                check(text is not None, f"the host ended while waiting for {what}")
+            return text
         return wait_for(found, timeout, what=what)
 
     def arrival(self, predicate, since=0):
