@@ -5,8 +5,10 @@ their accessible names. Run with the session bus of the desktop under test:
 
 Steps run in order: "tree" prints the accessible tree of the program's windows as one JSON line
 (a list of {role, name, description, actions, depth}); "press:NAME" runs the press action of the
-first control with that accessible name; "wait:SECONDS" sleeps. One process does all steps, so a
-later "tree" reads through the same connection (and cache) as a screen reader would."""
+first control with that accessible name; "until:ROLE:PREFIX" waits (at most 20 s) until the tree
+holds a node of that role whose name starts with PREFIX, as a screen reader hears a change. One
+process does all steps, so a later "tree" reads through the same connection (and cache) as a
+screen reader would."""
 
 import json
 import sys
@@ -65,6 +67,19 @@ def press(app, name):
     raise SystemExit(f"no accessible named {name!r}")
 
 
+def until(app, role, prefix, timeout=20.0):
+    deadline = time.monotonic() + timeout
+    while True:
+        try:
+            if any(node["role"] == role and node["name"].startswith(prefix) for node in tree(app)):
+                return
+        except Exception:  # a window that went away while we walked the tree
+            pass
+        if time.monotonic() > deadline:
+            raise SystemExit(f"no {role} named {prefix!r}... within {timeout}s")
+        time.sleep(0.1)
+
+
 def main():
     pid = int(sys.argv[1])
     app = application(pid)
@@ -74,8 +89,9 @@ def main():
             print(json.dumps(tree(app), ensure_ascii=False), flush=True)
         elif verb == "press":
             press(app, argument)
-        elif verb == "wait":
-            time.sleep(float(argument))
+        elif verb == "until":
+            role, _, prefix = argument.partition(":")
+            until(app, role, prefix)
         else:
             raise SystemExit(f"unknown step {step!r}")
 

@@ -18,6 +18,7 @@ and the whole server stops by itself after LIFETIME seconds. When a fault happen
 the server's choosing (the hang-up, the garbage), the moment is recorded, so that a test can time
 the player's reaction from it."""
 
+import dataclasses
 import os
 import random
 import select
@@ -432,29 +433,39 @@ INTERRUPTED = "信号中断: "
 RECONNECTING = "信号中断，正在重新连接…"
 
 
-def fault_cases(server):
-    """(name, address, the bar's text or the start of it, and the server event from which the
-    failure is timed, or None to time it from the moment the address was given)."""
-    timed_out = CANNOT_OPEN + "连接超时"
-    return [
-        ("stream stops mid-way", server.url("/stops.ts"), RECONNECTING, ("/stops.ts", "fault")),
-        ("stream turns to garbage", server.url("/garbage.ts"), RECONNECTING,
-         ("/garbage.ts", "fault")),
-        ("stall after the headers", server.url("/stall.ts"), timed_out, None),
-        ("a byte a second", server.url("/drip.ts"), timed_out, None),
-        ("redirect loop", server.url("/loop"), CANNOT_OPEN, None),
-        ("404", server.url("/404"), "无法打开: 找不到节目 (404)", None),
-        ("500", server.url("/500"), "无法打开: 服务器错误 (500)", None),
-        ("oversized headers", server.url("/huge-headers"), timed_out, None),
-        ("RTSP silent after DESCRIBE", server.rtsp_url(), CANNOT_OPEN + "连接失败", None),
-    ]
+@dataclasses.dataclass(frozen=True)
+class FaultCase:
+    """One broken server: its path on the fault server (None: the RTSP one), the bar's text or
+    the start of it, and the server event from which the failure is timed (None: from the
+    moment the address was given)."""
+    name: str
+    path: str
+    expected: str
+    clock_event: tuple = None
+
+    def address(self, server):
+        return server.rtsp_url() if self.path is None else server.url(self.path)
+
+
+TIMED_OUT = CANNOT_OPEN + "连接超时"
+FAULT_CASES = [
+    FaultCase("stream stops mid-way", "/stops.ts", RECONNECTING, ("/stops.ts", "fault")),
+    FaultCase("stream turns to garbage", "/garbage.ts", RECONNECTING, ("/garbage.ts", "fault")),
+    FaultCase("stall after the headers", "/stall.ts", TIMED_OUT),
+    FaultCase("a byte a second", "/drip.ts", TIMED_OUT),
+    FaultCase("redirect loop", "/loop", CANNOT_OPEN),
+    FaultCase("404", "/404", "无法打开: 找不到节目 (404)"),
+    FaultCase("500", "/500", "无法打开: 服务器错误 (500)"),
+    FaultCase("oversized headers", "/huge-headers", TIMED_OUT),
+    FaultCase("RTSP silent after DESCRIBE", None, CANNOT_OPEN + "连接失败"),
+]
 
 
 if __name__ == "__main__":
     # By hand: print the addresses and serve until Ctrl-C (bounded by LIFETIME).
     with FaultServer() as server:
-        for name, address, _, _ in fault_cases(server):
-            print(f"{name:28} {address}", flush=True)
+        for case in FAULT_CASES:
+            print(f"{case.name:28} {case.address(server)}", flush=True)
         try:
             server._hold(LIFETIME)
         except KeyboardInterrupt:

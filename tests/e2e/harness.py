@@ -349,28 +349,6 @@ def open_files(pid):
     return paths
 
 
-def run_tests(tests):
-    """Runs each test function, reports each, and ends with 'N passed, M failed'; the exit status
-    is non-zero when any failed."""
-    import sys
-    import traceback
-    passed = failed = 0
-    for test in tests:
-        started = time.monotonic()
-        try:
-            test()
-        except Exception:
-            failed += 1
-            print(f"FAIL {test.__name__} ({time.monotonic() - started:.1f}s)")
-            traceback.print_exc()
-        else:
-            passed += 1
-            print(f"ok   {test.__name__} ({time.monotonic() - started:.1f}s)")
-        sys.stdout.flush()
-    print(f"{passed} passed, {failed} failed")
-    sys.exit(1 if failed else 0)
-
-
 def read_line(process, timeout):
     """The next line that a process started with capture writes to its standard output, as text;
     TimeoutError when none comes within timeout s."""

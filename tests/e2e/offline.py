@@ -10,7 +10,8 @@ first when not root), with a mount namespace for the X server's socket files. Th
 servers on 127.0.0.1 and the desktop's own processes are then its children and share that
 namespace, and anything else fails at once with "Network is unreachable".
 
-`enter()` is called by the harness on import, so no script can forget it."""
+`enter()` is called by pytest's conftest.py when a test session starts, before any test module
+is imported, and by the harness on import, so that no test and no script can forget it."""
 
 import errno
 import fcntl

@@ -1,6 +1,8 @@
-"""The program as the end-to-end tests see it: where its windows and hot zones are, and the
-small actions and checks that the tests make on them. Every wait here is bounded."""
+"""The program as the end-to-end tests see it: its titles, where its windows and hot zones are,
+and the small actions and checks that the tests make on them. Every test file takes these from
+here instead of keeping a copy. Every wait here is bounded."""
 
+import subprocess
 import time
 
 import harness
@@ -9,6 +11,12 @@ from harness import check, wait_exit, wait_for, window_name, windows_of
 MAIN_TITLE = "TR MediaPlayer"
 MAIN_SIZE = (638, 564)
 APP_TITLE = "Tavro网络电视"
+# The full-screen window and the notices carry the product's name.
+FULL_SCREEN_TITLE = APP_TITLE
+# Files the build puts beside the program: the main window's outline and the read-me.
+REGION_FILE = harness.build_dir() / "backbmp.rgn"
+README = harness.build_dir() / "readme.txt"
+WEB = "http://www.tavro.example"
 # The notice pages that start and exit open. The tests' build keeps the default web host, which
 # is under the reserved .example: no such host can serve a page, so the program opens none, and
 # the places that expect a notice expect nothing. (A real host opens them: unit tests.)
@@ -21,7 +29,14 @@ EXIT_ZONE = (514, 369)    # 关闭 at 506,360 17x18
 CAPTION = (190, 371)      # lblTV at 130,364 263x15
 LIST_ZONE = (443, 368)    # 打开频道列表 at 430,360 27x17
 FACE = (150, 505)         # the keyboard deck left of the touch pad, part of the computer's face
-PLAYER_OFFSET = (108, 42)  # the player's area, 415x313
+FREE_FACE_SPOT = (100, 470)  # on the notebook's deck: face, no control
+FULL_SCREEN_ZONE = (472, 369)  # 全屏 at 464,360
+PLAYER_OFFSET = (108, 42)  # the player's area
+PLAYER_SIZE = (415, 313)
+# Help and hide share the access key H in the command menu: the first H opens the help item's
+# sub-menu, Left closes it again, the second H moves on to hide. Each key with the number of the
+# program's pop-up menus open once it has been taken.
+HIDE_STEPS = [("h", 2), ("Left", 1), ("h", 1), ("Return", 0)]
 
 START_TIMEOUT = 20
 EXIT_TIMEOUT = 10
@@ -34,6 +49,38 @@ def main_window(desktop, process, timeout=START_TIMEOUT):
         return [w for w in windows_of(desktop, process.pid)
                 if window_name(desktop, w).startswith(MAIN_TITLE)]
     return wait_for(find, timeout, what="the main window")[0]
+
+
+def start(desktop, *args, env=None):
+    """Starts the program and returns (process, main window) once the window is mapped and, on a
+    desktop with a window manager, managed by it (placed: it has set the window's frame)."""
+    process = desktop.start_program(*args, env=env)
+    window = main_window(desktop, process)
+    if desktop.window_manager:
+        wait_for(lambda: managed(desktop, window), START_TIMEOUT,
+                 what="the window manager to place it")
+    return process, window
+
+
+def scale_of(desktop):
+    """The desktop's scale factor (QT_SCALE_FACTOR), as a whole number."""
+    return int(float(desktop.extra_env.get("QT_SCALE_FACTOR", "1")))
+
+
+def managed(desktop, window):
+    out = desktop.run(["xprop", "-id", str(window), "_NET_FRAME_EXTENTS"], check=False).stdout
+    return "=" in out
+
+
+def stop(process, timeout=EXIT_TIMEOUT):
+    """Ends the program if it still runs; nothing is left waiting for it."""
+    if process.poll() is None:
+        process.terminate()
+        try:
+            process.wait(timeout)
+        except subprocess.TimeoutExpired:
+            process.kill()
+            process.wait(timeout)
 
 
 def at(desktop, window, point):
@@ -91,7 +138,7 @@ def player_covers_the_labels(desktop, window):
 
 
 # The channel list window has the player's size; points on it are from its top-left corner.
-LIST_SIZE = (415, 313)
+LIST_SIZE = PLAYER_SIZE
 LIST_ROWS = (150, 120)    # inside lstName
 LIST_OK = (369, 288)      # 确定 at 358,278 23x21
 LIST_CROSS = (406, 7)     # 关闭 at 400,2 13x11
@@ -118,11 +165,11 @@ def wait_shows(desktop, window, colour, timeout=15):
              what=f"the clip of colour {colour} in the player")
 
 
-def list_window(desktop, program):
+def list_window(desktop, program, scale=1):
     """The channel list window if it is shown (a frameless window of the program, of the
-    player's size), else None."""
-    found = [w for w in windows_of(desktop, program.pid)
-             if desktop.geometry(w)[2:] == LIST_SIZE]
+    player's size at the desktop's scale), else None."""
+    size = (LIST_SIZE[0] * scale, LIST_SIZE[1] * scale)
+    found = [w for w in windows_of(desktop, program.pid) if desktop.geometry(w)[2:] == size]
     check(len(found) <= 1, f"{len(found)} list windows shown")
     return found[0] if found else None
 
@@ -162,3 +209,26 @@ def exit_from_menu(desktop, program, window):
     """Exits by the menu's access key E and checks that nothing of the program is left."""
     choose(desktop, program, at(desktop, window, MENU_ZONE), "e")
     ended_cleanly(program)
+
+
+def is_viewable(desktop, window):
+    out = desktop.run(["xwininfo", "-id", str(window)], check=False).stdout
+    return "IsViewable" in out
+
+
+def menu_command(desktop, session, process, main, steps):
+    """Opens the command menu with a right press on the main window's face and picks an item
+    with the keyboard: steps are (key, pop-up menus open after it), and each key waits for the
+    menus of the one before (session: an x_session.Session that finds the menus)."""
+    x, y, _, _ = desktop.geometry(main)
+    desktop.click(x + FREE_FACE_SPOT[0], y + FREE_FACE_SPOT[1], button=3)
+    wait_for(lambda: session.popup_menus(process.pid), 10, what="the command menu")
+    menu_keys(desktop, session, process.pid, steps)
+
+
+def menu_keys(desktop, session, pid, steps, timeout=10):
+    """Presses keys in an open menu, each once the menus have followed the key before."""
+    for key, menus in steps:
+        desktop.xdotool("key", key)
+        wait_for(lambda: len(session.popup_menus(pid)) == menus, timeout,
+                 what=f"{menus} menus open after the key {key}")

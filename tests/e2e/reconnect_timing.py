@@ -18,7 +18,7 @@ import fault_server
 import harness
 import streams
 from reliability import PLAYING
-from test_player import Host, average_colour, near, video_box
+from player_host import Host, average_colour, near, video_box
 
 LONG_OUTAGE = 40
 

@@ -18,14 +18,13 @@ from pathlib import Path
 import harness
 import streams
 from harness import check, wait_for
-from program_ui import (CAPTION, FACE, LIST_OK, MENU_ZONE, at, choose, main_window, pop_menu,
+from program_ui import (CAPTION, FACE, FULL_SCREEN_TITLE, FULL_SCREEN_ZONE, HIDE_STEPS, LIST_OK,
+                        MENU_ZONE, at, choose, is_viewable, main_window, menu_keys, pop_menu,
                         wait_list, wait_shows)
 from reliability import PLAYING, Probe, ReadableDesktop, failed, open_address
-from test_desktop import HIDE_KEYS, Session, is_viewable
+from x_session import Session
 
 SUPPRESSIONS = harness.HERE.parent / "lsan.supp"
-FULL_SCREEN_ZONE = (472, 369)
-FULL_SCREEN_TITLE = "Tavro网络电视"
 SLOW = 40  # the instrumented program is several times slower: waits are longer here
 
 
@@ -77,9 +76,7 @@ def session(desktop, program, probe, http, rtsp, clip):
     try:
         icon = wait_for(tray.tray_icons, SLOW, what="the tray icon")[0]
         pop_menu(desktop, program, at(desktop, window, FACE), button=3)
-        for key in HIDE_KEYS:
-            desktop.xdotool("key", key)
-            time.sleep(0.3)
+        menu_keys(desktop, tray, program.pid, HIDE_STEPS, timeout=SLOW)
         wait_for(lambda: not is_viewable(desktop, window), SLOW, what="the window hidden")
         x, y, w, h = desktop.geometry(icon)
         desktop.click(x + w // 2, y + h // 2)

@@ -309,3 +309,40 @@ if __name__ == "__main__":
             time.sleep(SERVER_LIFETIME)
         except KeyboardInterrupt:
             sys.exit(0)
+
+
+class FifoProbe:
+    """A named pipe standing in for a media file, which tells each time the player opens it:
+    a writer can open the pipe only while a reader has it open. Each open is answered at once
+    by closing, so the player reads an empty file and is never left waiting in open()."""
+
+    def __init__(self, path, lifetime=120):
+        self.path = path
+        self.lifetime = lifetime
+        self.opens = 0
+
+    def __enter__(self):
+        os.mkfifo(self.path)
+        self.stopping = threading.Event()
+        self.thread = threading.Thread(target=self._watch, daemon=True)
+        self.thread.start()
+        return self
+
+    def _watch(self):
+        deadline = time.monotonic() + self.lifetime
+        while not self.stopping.is_set() and time.monotonic() < deadline:
+            try:
+                writer = os.open(self.path, os.O_WRONLY | os.O_NONBLOCK)
+            except OSError:  # ENXIO: nobody reads it now
+                time.sleep(0.01)
+                continue
+            self.opens += 1
+            os.close(writer)
+            # Wait for the reader to let go before looking again, or one open counts twice.
+            time.sleep(0.3)
+
+    def __exit__(self, *exc):
+        self.stopping.set()
+        self.thread.join(2)
+        os.unlink(self.path)
+        return False

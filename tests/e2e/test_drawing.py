@@ -5,16 +5,16 @@ the window and in full screen, and black when nothing plays. A player whose engi
 cannot be loaded says so in its bar while the rest of the program goes on working."""
 
 import re
-import time
 from pathlib import Path
 
-import harness
+import pytest
+
 import streams
 from harness import check, wait_for
-from program_ui import LIST_CROSS, LIST_ZONE, at, exit_from_menu, main_window, wait_list
-from reliability import Probe, ReadableDesktop
-from test_player import (FULL_SCREEN_TITLE, PLAYER_SIZE, Host, is_state, video_box,
-                         wait_colour)
+from player_host import Host, is_state, video_box, wait_colour
+from program_ui import (FULL_SCREEN_TITLE, LIST_CROSS, LIST_ZONE, PLAYER_SIZE, at, exit_from_menu,
+                        wait_list)
+from reliability import Probe
 
 BLACK = (0, 0, 0)
 ENGINE_MISSING = "无法打开: 播放引擎无法启动"
@@ -40,92 +40,86 @@ def host_drawing(desktop, path, url=None):
         desktop.env = env
 
 
-def test_both_drawing_paths_show_the_picture_in_the_window_and_full_screen():
+@pytest.mark.parametrize("path", ["software", "opengl"])
+def test_both_drawing_paths_show_the_picture_in_the_window_and_full_screen(desktop, servers, path):
     clip = streams.make_clip()
-    width, height = 1280, 1024
-    with harness.Desktop(width, height) as desktop, streams.HttpServer(clip.parent) as http:
-        for path in ("software", "opengl"):
-            with host_drawing(desktop, path) as host:
-                # Nothing has played yet: the video area is black, and no drawing exists.
-                wait_colour(desktop, video_box(host), BLACK, 10, f"{path}: black before playing")
+    width, height = desktop.size
+    http = servers.http(clip.parent)
+    with host_drawing(desktop, path) as host:
+        # Nothing has played yet: the video area is black, and no drawing exists.
+        wait_colour(desktop, video_box(host), BLACK, 10, f"{path}: black before playing")
 
-                since = host.open(http.url(clip.name))
-                host.wait(is_state(3), 15, f"{path}: playing", since)
-                wait_colour(desktop, video_box(host), streams.HTTP_COLOUR, 10,
-                            f"{path}: the picture in the window")
-                children = native_children(desktop, host.window)
-                if path == "opengl":
-                    check(children >= 1, f"opengl: the picture has a window of its own "
-                                         f"({children} native children)")
-                else:
-                    check(children == 0, f"software: the picture is drawn into the window "
-                                         f"itself ({children} native children)")
+        since = host.open(http.url(clip.name))
+        host.wait(is_state(3), 15, f"{path}: playing", since)
+        wait_colour(desktop, video_box(host), streams.HTTP_COLOUR, 10,
+                    f"{path}: the picture in the window")
+        children = native_children(desktop, host.window)
+        if path == "opengl":
+            check(children >= 1, f"opengl: the picture has a window of its own "
+                                 f"({children} native children)")
+        else:
+            check(children == 0, f"software: the picture is drawn into the window "
+                                 f"itself ({children} native children)")
 
-                host.send("fullscreen 1")
-                full = desktop.wait_window(FULL_SCREEN_TITLE, 10)
-                centre = (width // 2 - 100, height // 2 - 100, 200, 200)
-                wait_colour(desktop, centre, streams.HTTP_COLOUR, 10,
-                            f"{path}: the picture full screen")
-                desktop.xdotool("windowactivate", "--sync", full)
-                desktop.xdotool("key", "Escape")
-                wait_for(lambda: not desktop.find_windows(FULL_SCREEN_TITLE), 10,
-                         what=f"{path}: full screen left")
-                wait_colour(desktop, video_box(host), streams.HTTP_COLOUR, 10,
-                            f"{path}: the picture back in the window")
+        host.send("fullscreen 1")
+        full = desktop.wait_window(FULL_SCREEN_TITLE, 10)
+        centre = (width // 2 - 100, height // 2 - 100, 200, 200)
+        wait_colour(desktop, centre, streams.HTTP_COLOUR, 10,
+                    f"{path}: the picture full screen")
+        desktop.xdotool("windowactivate", "--sync", full)
+        desktop.xdotool("key", "Escape")
+        wait_for(lambda: not desktop.find_windows(FULL_SCREEN_TITLE), 10,
+                 what=f"{path}: full screen left")
+        wait_colour(desktop, video_box(host), streams.HTTP_COLOUR, 10,
+                    f"{path}: the picture back in the window")
 
-                # Stopped by the bar's button: black, not the last picture.
-                left, top = host.player_area()
-                since = host.mark()
-                desktop.click(left + 36, top + PLAYER_SIZE[1] - 12)
-                host.wait(is_state(1), 5, f"{path}: stopped", since)
-                wait_colour(desktop, video_box(host), BLACK, 5, f"{path}: black once stopped")
+        # Stopped by the bar's button: black, not the last picture.
+        left, top = host.player_area()
+        since = host.mark()
+        desktop.click(left + 36, top + PLAYER_SIZE[1] - 12)
+        host.wait(is_state(1), 5, f"{path}: stopped", since)
+        wait_colour(desktop, video_box(host), BLACK, 5, f"{path}: black once stopped")
 
-                since = host.mark()
-                host.send("quit")
-                host.wait(lambda text: text == "exit", 10, f"{path}: a clean exit", since)
-                check(host.process.wait(10) == 0, f"{path}: the host exits with status 0")
+        since = host.mark()
+        host.send("quit")
+        host.wait(lambda text: text == "exit", 10, f"{path}: a clean exit", since)
+        check(host.process.wait(10) == 0, f"{path}: the host exits with status 0")
 
 
-def test_an_engine_library_that_cannot_load_is_a_failure_in_the_bar():
+@pytest.mark.desktop(tray=True, readable=True)
+def test_an_engine_library_that_cannot_load_is_a_failure_in_the_bar(desktop, servers, launch):
     clip = streams.make_clip()
     missing = {"VEVEDOVODO_ENGINE_LIBRARY": "libvevedovodo-no-such-engine.so.9"}
-    with streams.HttpServer(clip.parent) as http, ReadableDesktop(tray=True) as desktop:
-        program = desktop.start_program(http.url(clip.name), env=missing)
-        window = main_window(desktop, program)
-        probe = Probe(desktop, program.pid)
-        try:
-            probe.wait_status(lambda text: text == ENGINE_MISSING, 15, "the bar to say why")
-            # The program around the player carries on: the channel list opens and closes, and
-            # the command menu ends the program normally.
-            desktop.click(*at(desktop, window, LIST_ZONE))
-            shown = wait_list(desktop, program)
-            desktop.click(*at(desktop, shown, LIST_CROSS))
-            wait_list(desktop, program, shown=False)
-            check(program.poll() is None, "the program still runs")
-            check(probe.status() == ENGINE_MISSING, "the bar still says why")
-            exit_from_menu(desktop, program, window)
-        finally:
-            probe.close()
-        log = "".join(path.read_text(errors="replace")
-                      for path in desktop.scratch.glob("stderr-*-vevedovodo.log"))
-        check("libvevedovodo-no-such-engine.so.9" in log, "the log names the library it missed")
-
-
-def test_the_engine_loads_after_the_window_at_the_first_press():
-    with harness.Desktop(tray=True) as desktop:
-        program = desktop.start_program()
-        window = main_window(desktop, program)
-        check(not engine_loaded(program.pid), "the window maps before the engine library loads")
+    http = servers.http(clip.parent)
+    started = launch(http.url(clip.name), env=missing)
+    program, window = started.process, started.window
+    probe = Probe(desktop, program.pid)
+    try:
+        probe.wait_status(lambda text: text == ENGINE_MISSING, 15, "the bar to say why")
+        # The program around the player carries on: the channel list opens and closes, and
+        # the command menu ends the program normally.
         desktop.click(*at(desktop, window, LIST_ZONE))
         shown = wait_list(desktop, program)
-        wait_for(lambda: engine_loaded(program.pid), 10,
-                 what="the engine library loaded after the first press")
         desktop.click(*at(desktop, shown, LIST_CROSS))
         wait_list(desktop, program, shown=False)
+        check(program.poll() is None, "the program still runs")
+        check(probe.status() == ENGINE_MISSING, "the bar still says why")
         exit_from_menu(desktop, program, window)
+    finally:
+        probe.close()
+    log = "".join(path.read_text(errors="replace")
+                  for path in desktop.scratch.glob("stderr-*-vevedovodo.log"))
+    check("libvevedovodo-no-such-engine.so.9" in log, "the log names the library it missed")
 
 
-if __name__ == "__main__":
-    harness.run_tests([test_both_drawing_paths_show_the_picture_in_the_window_and_full_screen,
-                       test_an_engine_library_that_cannot_load_is_a_failure_in_the_bar,
-                       test_the_engine_loads_after_the_window_at_the_first_press])
+@pytest.mark.desktop(tray=True)
+def test_the_engine_loads_after_the_window_at_the_first_press(desktop, program):
+    program, window = program.process, program.window
+    check(not engine_loaded(program.pid), "the window maps before the engine library loads")
+    desktop.click(*at(desktop, window, LIST_ZONE))
+    shown = wait_list(desktop, program)
+    wait_for(lambda: engine_loaded(program.pid), 10,
+             what="the engine library loaded after the first press")
+    desktop.click(*at(desktop, shown, LIST_CROSS))
+    wait_list(desktop, program, shown=False)
+    exit_from_menu(desktop, program, window)

@@ -14,8 +14,9 @@ from Xlib.ext import shape
 import harness
 import streams
 from harness import check, wait_for
+from program_ui import MAIN_TITLE, PLAYER_OFFSET, PLAYER_SIZE
 
-PLAYER_AREA = (108, 42, 415, 313)
+PLAYER_AREA = (*PLAYER_OFFSET, *PLAYER_SIZE)
 
 
 def build_package(scratch):
@@ -36,7 +37,7 @@ def shape_rectangles(desktop, window):
         x.close()
 
 
-def test_package_validates_installs_and_plays():
+def test_package_validates_installs_and_plays(desktop, servers):
     scratch = Path(tempfile.mkdtemp(prefix="vevedovodo-package-"))
     try:
         package = build_package(scratch)
@@ -79,20 +80,16 @@ def test_package_validates_installs_and_plays():
                   f"a {size} px icon is installed")
 
         clip = streams.make_clip()
-        with harness.Desktop() as desktop, streams.HttpServer(clip.parent) as server:
-            program = desktop.start_program(server.url(clip.name), program=link)
-            window = desktop.wait_window("^TR MediaPlayer$")
-            check(shape_rectangles(desktop, window) > 1,
-                  "the installed program found its outline beside itself")
-            x, y, _, _ = desktop.geometry(window)
-            area = (x + PLAYER_AREA[0] + 20, y + PLAYER_AREA[1] + 40, PLAYER_AREA[2] - 40,
-                    PLAYER_AREA[3] - 100)
-            wait_for(lambda: harness.share_of_colour(desktop, area, streams.HTTP_COLOUR) > 0.8, 20,
-                     interval=0.5, what="the clip's picture in the player")
-            check(program.poll() is None, "the program keeps running")
+        server = servers.http(clip.parent)
+        program = desktop.start_program(server.url(clip.name), program=link)
+        window = desktop.wait_window(f"^{MAIN_TITLE}$")
+        check(shape_rectangles(desktop, window) > 1,
+              "the installed program found its outline beside itself")
+        x, y, _, _ = desktop.geometry(window)
+        area = (x + PLAYER_AREA[0] + 20, y + PLAYER_AREA[1] + 40, PLAYER_AREA[2] - 40,
+                PLAYER_AREA[3] - 100)
+        wait_for(lambda: harness.share_of_colour(desktop, area, streams.HTTP_COLOUR) > 0.8, 20,
+                 interval=0.5, what="the clip's picture in the player")
+        check(program.poll() is None, "the program keeps running")
     finally:
         shutil.rmtree(scratch, ignore_errors=True)
-
-
-if __name__ == "__main__":
-    harness.run_tests([test_package_validates_installs_and_plays])

@@ -4,162 +4,34 @@ comes and goes and leaves the host window as it was; dead addresses end in the p
 within bounded time while the host keeps running; hostile addresses never crash or hang it."""
 
 import contextlib
-import subprocess
-import sys
-import threading
 import time
-import traceback
+
+import pytest
 
 import harness
 import streams
 from harness import check, wait_for
+from player_host import (Host, average_colour, is_error, is_state, near, shape_of, video_box,
+                         wait_colour)
+from program_ui import FULL_SCREEN_TITLE, PLAYER_SIZE
 
-HELPER = harness.build_dir() / "tests" / "e2e" / "player_host_helper"
-PLAYER_OFFSET = (30, 30)  # where the helper puts the player in its window
-PLAYER_SIZE = (415, 313)
 FAIL_LIMIT = 15.0  # every dead address must be reported within this
-FULL_SCREEN_TITLE = "Tavro网络电视"
 
 
-class Host:
-    """One player_host_helper: commands on its standard input, its lines read as they come."""
-
-    count = 0
-
-    def __init__(self, desktop, url=None, hidden=False):
-        argv = [str(HELPER)] + ([url] if url is not None else []) + (["hidden"] if hidden else [])
-        Host.count += 1
-        self.log = desktop.scratch / f"host-{Host.count}.log"
-        with open(self.log, "wb") as log:
-            self.process = subprocess.Popen(argv, env=desktop.env, stdin=subprocess.PIPE,
-                                            stdout=subprocess.PIPE, stderr=log,
-                                            start_new_session=True)
-        desktop.processes.append(self.process)
-        self.desktop = desktop
-        self.lines = []  # (monotonic time of arrival, text)
-        self.lock = threading.Lock()
-        threading.Thread(target=self._read, daemon=True).start()
-        ready = self.wait(lambda text: text.startswith("ready "), 20, "the host window")
-        self.window = int(ready.split()[1])
-
-    def __enter__(self):
-        return self
-
-    def __exit__(self, kind, value, trace):
-        if kind is not None:
-            # What the engine and Qt said, for whoever reads a failed run.
-            noise = ("ALSA", "pw.conf", "libcuda", "XDG_RUNTIME_DIR")
-            lines = [line for line in self.log.read_text(errors="replace").splitlines()
-                     if not any(word in line for word in noise)]
-            print(f"--- {self.log.name}, last lines:\n" + "\n".join(lines[-15:]), flush=True)
-        if self.process.poll() is None:
-            self.process.kill()
-            self.process.wait(5)
-        return False
-
-    def _read(self):
-        for raw in self.process.stdout:
-            text = raw.decode("utf-8", "replace").rstrip("\n")
-            _, _, what = text.partition(" ")
-            with self.lock:
-                self.lines.append((time.monotonic(), what))
-
-    def mark(self):
-        with self.lock:
-            return len(self.lines)
-
-    def wait(self, predicate, timeout, what, since=0):
-        def found():
-            with self.lock:
-                for arrived, text in self.lines[since:]:
-                    if predicate(text):
-                        return text
-            check(self.process.poll() is None, f"the host ended while waiting for {what}")
-            return None
-        return wait_for(found, timeout, what=what)
-
-    def arrival(self, predicate, since=0):
-        with self.lock:
-            return next((arrived for arrived, text in self.lines[since:] if predicate(text)), None)
-
-    def texts(self, since=0):
-        with self.lock:
-            return [text for _, text in self.lines[since:]]
-
-    def send(self, command):
-        self.process.stdin.write(command.encode("utf-8") + b"\n")
-        self.process.stdin.flush()
-
-    def query(self):
-        since = self.mark()
-        self.send("query")
-        return self.wait(lambda text: text.startswith("fullscreen "), 5, "an answer", since)
-
-    def open(self, url):
-        """Gives the player an address; returns the index of the lines that follow."""
-        since = self.mark()
-        self.send("urlhex " + url.encode("utf-8").hex())
-        return since
-
-    def player_area(self):
-        x, y, _, _ = self.desktop.geometry(self.window)
-        return x + PLAYER_OFFSET[0], y + PLAYER_OFFSET[1]
+@pytest.fixture(scope="module")
+def desktop():
+    """One desktop for every test here: each host the tests start ends with its test."""
+    with harness.Desktop() as made:
+        yield made
 
 
-def average_colour(desktop, box, scratch):
-    """Mean RGB of a box (x, y, width, height) of the screen."""
-    shot = desktop.screenshot(scratch / "screen.png")
-    x, y, width, height = box
-    out = desktop.run(["convert", str(shot), "-crop", f"{width}x{height}+{x}+{y}", "+repage",
-                       "-resize", "1x1!", "-format",
-                       "%[fx:int(255*r+.5)],%[fx:int(255*g+.5)],%[fx:int(255*b+.5)]",
-                       "info:"]).stdout
-    return tuple(int(part) for part in out.strip().split(","))
-
-
-def near(colour, expected, tolerance=45):
-    return all(abs(a - b) <= tolerance for a, b in zip(colour, expected))
-
-
-def wait_colour(desktop, box, expected, timeout, what):
-    seen = []
-
-    def shows():
-        colour = average_colour(desktop, box, desktop.scratch)
-        seen.append(colour)
-        return near(colour, expected)
-    try:
-        wait_for(shows, timeout, interval=0.2, what=what)
-    except TimeoutError:
-        raise AssertionError(f"{what}: expected about {expected}, last seen {seen[-3:]}")
-    return time.monotonic()
-
-
-def video_box(host):
-    left, top = host.player_area()
-    # The middle of the video, well clear of the control bar at the bottom.
-    return left + 107, top + 60, 200, 150
-
-
-def shape_of(desktop, window):
-    return desktop.run(["xwininfo", "-shape", "-id", str(window)]).stdout.split("Shape")[-1]
-
-
-def is_state(number):
-    return lambda text: text == f"state {number}"
-
-
-def is_error(text):
-    return text == "error"
-
-
-def test_plays_http_and_rtsp_and_full_screen_comes_back(desktop, results):
+def test_plays_http_and_rtsp_and_full_screen_comes_back(desktop, measurements):
     clip = streams.make_clip()
     with streams.HttpServer(clip.parent) as http, streams.RtspServer() as rtsp:
         started = time.monotonic()
         with Host(desktop, http.url(clip.name)) as host:
             host.wait(is_state(3), 15, "HTTP playing")
-            results["http: start to picture on screen (s)"] = round(
+            measurements["http: start to picture on screen (s)"] = round(
                 wait_colour(desktop, video_box(host), streams.HTTP_COLOUR, 10,
                             "the HTTP picture") - started, 2)
             check("status 正在播放" in host.texts(), "the bar says it is playing")
@@ -174,7 +46,7 @@ def test_plays_http_and_rtsp_and_full_screen_comes_back(desktop, results):
             width, height = desktop.size
             centre = (width // 2 - 100, height // 2 - 100, 200, 200)
             entered = time.monotonic()
-            results["full screen: picture after (s)"] = round(
+            measurements["full screen: picture after (s)"] = round(
                 wait_colour(desktop, centre, streams.HTTP_COLOUR, 10, "the picture full screen")
                 - entered, 2)
             host.send("fullscreen 1")  # a second time changes nothing
@@ -190,7 +62,7 @@ def test_plays_http_and_rtsp_and_full_screen_comes_back(desktop, results):
             check(desktop.geometry(host.window) == before, "the window is where it was")
             check(shape_of(desktop, host.window) == shape_before, "the window keeps its shape")
             left = time.monotonic()
-            results["leaving full screen: picture after (s)"] = round(
+            measurements["leaving full screen: picture after (s)"] = round(
                 wait_colour(desktop, video_box(host), streams.HTTP_COLOUR, 10,
                             "the picture back home") - left, 2)
 
@@ -228,7 +100,7 @@ def test_plays_http_and_rtsp_and_full_screen_comes_back(desktop, results):
             since = host.open(rtsp.url())
             sent = time.monotonic()
             host.wait(is_state(3), 15, "RTSP playing", since)
-            results["rtsp: address to picture on screen (s)"] = round(
+            measurements["rtsp: address to picture on screen (s)"] = round(
                 wait_colour(desktop, video_box(host), streams.RTSP_COLOUR, 10,
                             "the RTSP picture") - sent, 2)
             check(not any(is_error(t) for t in host.texts()), "no error on the way")
@@ -239,7 +111,7 @@ def test_plays_http_and_rtsp_and_full_screen_comes_back(desktop, results):
             check(host.process.wait(10) == 0, "the host exits with status 0")
 
 
-def test_plays_while_hidden_and_shows_the_picture_once_visible(desktop, results):
+def test_plays_while_hidden_and_shows_the_picture_once_visible(desktop, measurements):
     # The main window keeps its player hidden until the first play command, and a file dropped
     # before that already plays: the video must appear as soon as the player is shown, also for
     # a stream without sound, which has nothing else to play while the video waits.
@@ -250,12 +122,12 @@ def test_plays_while_hidden_and_shows_the_picture_once_visible(desktop, results)
         with streams.HttpServer(clip.parent) as http, \
                 Host(desktop, http.url(clip.name), hidden=True) as host:
             host.wait(is_state(3), 15, f"{label}: playing while hidden")
-            time.sleep(1.0)
+            time.sleep(1.0)  # proves that nothing shows while it plays hidden
             check(not near(average_colour(desktop, video_box(host), desktop.scratch), colour),
                   f"{label}: a hidden player shows nothing")
             host.send("visible 1")
             shown = time.monotonic()
-            results[f"shown after playing hidden, {label}: picture after (s)"] = round(
+            measurements[f"shown after playing hidden, {label}: picture after (s)"] = round(
                 wait_colour(desktop, video_box(host), colour, 10, f"{label}: the picture")
                 - shown, 2)
             check(not any(is_error(t) for t in host.texts()), f"{label}: no error on the way")
@@ -268,7 +140,7 @@ def test_plays_while_hidden_and_shows_the_picture_once_visible(desktop, results)
             wait_colour(desktop, video_box(host), (0, 0, 0), 5, f"{label}: black once stopped")
 
 
-def test_dead_addresses_end_in_error_in_bounded_time(desktop, results):
+def test_dead_addresses_end_in_error_in_bounded_time(desktop, measurements):
     clip = streams.make_clip()
     with streams.SilentServer() as silent, streams.HttpServer(clip.parent) as http, \
             contextlib.ExitStack() as stack:
@@ -283,7 +155,7 @@ def test_dead_addresses_end_in_error_in_bounded_time(desktop, results):
             since = host.open(url)
             sent = time.monotonic()
             host.wait(is_error, 3, f"{name}: the player's error", since)
-            results[f"{name}: to Error (s)"] = round(host.arrival(is_error, since) - sent, 2)
+            measurements[f"{name}: to Error (s)"] = round(host.arrival(is_error, since) - sent, 2)
             check(host.query(), "the host still answers")
         check("status 无法打开: 连接被拒绝" in host.texts(), "the bar says why")
         wait_colour(desktop, video_box(host), (0, 0, 0), 5, "no picture left after a failure")
@@ -300,7 +172,7 @@ def test_dead_addresses_end_in_error_in_bounded_time(desktop, results):
         for name, _, other in waiting:
             other.wait(is_error, FAIL_LIMIT + 1, f"{name}: the player's error")
             elapsed = other.arrival(is_error) - sent[name]
-            results[f"{name}: to Error (s)"] = round(elapsed, 2)
+            measurements[f"{name}: to Error (s)"] = round(elapsed, 2)
             check(elapsed <= FAIL_LIMIT, f"{name}: error after {elapsed:.1f}s")
             check(other.query(), "the host still answers")
             # The host reads the bar every 50 ms, so its text may come a little after the
@@ -323,7 +195,7 @@ def test_dead_addresses_end_in_error_in_bounded_time(desktop, results):
         check(host.process.wait(10) == 0, "the host exits with status 0")
 
 
-def test_hostile_addresses_never_crash_or_hang(desktop, results):
+def test_hostile_addresses_never_crash_or_hang(desktop, measurements):
     closed = streams.closed_port()
     with Host(desktop, "-") as host:
         huge = f"http://127.0.0.1:{closed}/" + "a" * (1 << 20)
@@ -343,37 +215,9 @@ def test_hostile_addresses_never_crash_or_hang(desktop, results):
         host.send("fullscreen 1")  # nothing plays: nothing to show on the whole screen
         check(host.query().startswith("fullscreen 0"),
               "full screen with nothing playing is ignored")
-        time.sleep(0.5)
+        time.sleep(0.5)  # proves that no full-screen window comes, once the player has answered
         check(not desktop.find_windows(FULL_SCREEN_TITLE), "no full-screen window")
         since = host.mark()
         host.send("quit")
         host.wait(lambda text: text == "exit", 10, "a clean exit", since)
         check(host.process.wait(10) == 0, "the host exits with status 0")
-
-
-def main():
-    tests = [test_plays_http_and_rtsp_and_full_screen_comes_back,
-             test_plays_while_hidden_and_shows_the_picture_once_visible,
-             test_dead_addresses_end_in_error_in_bounded_time,
-             test_hostile_addresses_never_crash_or_hang]
-    passed = failed = 0
-    results = {}
-    with harness.Desktop() as desktop:
-        for test in tests:
-            began = time.monotonic()
-            try:
-                test(desktop, results)
-                passed += 1
-                print(f"PASS {test.__name__} ({time.monotonic() - began:.1f}s)", flush=True)
-            except Exception:
-                failed += 1
-                print(f"FAIL {test.__name__}", flush=True)
-                traceback.print_exc()
-    for name, value in results.items():
-        print(f"  {name}: {value}")
-    print(f"{passed} passed, {failed} failed")
-    return 1 if failed else 0
-
-
-if __name__ == "__main__":
-    sys.exit(main())

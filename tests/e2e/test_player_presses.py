@@ -5,13 +5,10 @@ do both, so the test would see it if they did."""
 
 import time
 
-import harness
 import streams
 from harness import check, wait_for, window_name, windows_of
-from program_ui import FACE, MAIN_TITLE, PLAYER_OFFSET, at, main_window, \
-    player_covers_the_labels
+from program_ui import FACE, MAIN_TITLE, PLAYER_OFFSET, PLAYER_SIZE, at, player_covers_the_labels
 
-PLAYER_SIZE = (415, 313)
 # The status text on the player's bar, the bar being the bottom strip of the player's area:
 # right of the play and stop buttons, left of mute, volume and full screen.
 STATUS_TEXT = (PLAYER_OFFSET[0] + 170, PLAYER_OFFSET[1] + PLAYER_SIZE[1] - 9)
@@ -47,7 +44,7 @@ def dragged(desktop, window, point):
     desktop.xdotool("mousedown", "1")
     for step in range(1, 11):
         desktop.xdotool("mousemove", "--sync", x + 6 * step, y + 4 * step)
-        time.sleep(0.03)
+        time.sleep(0.03)  # the pace of a hand, so that the program sees a drag
     desktop.xdotool("mouseup", "1")
     try:
         wait_for(lambda: desktop.geometry(window) != before, 2, what="the window to move")
@@ -56,31 +53,26 @@ def dragged(desktop, window, point):
     return True
 
 
-def test_presses_on_the_player_bar_stay_with_the_player():
+def test_presses_on_the_player_bar_stay_with_the_player(desktop, launch):
     address = f"http://127.0.0.1:{streams.closed_port()}/live.ts"
-    with harness.Desktop() as desktop:
-        program = desktop.start_program(address)
-        window = main_window(desktop, program)
-        wait_for(lambda: player_covers_the_labels(desktop, window), 15, what="the player shown")
+    started = launch(address)
+    program, window = started.process, started.window
+    wait_for(lambda: player_covers_the_labels(desktop, window), 15, what="the player shown")
 
-        players_menu = popup_after(desktop, program, at(desktop, window, PICTURE), 3)
-        check(players_menu is not None, "the picture opens the player's menu")
-        command_menu = popup_after(desktop, program, at(desktop, window, FACE), 3)
-        check(command_menu is not None and command_menu != players_menu,
-              f"the face opens the command menu ({command_menu}, the player's menu "
-              f"{players_menu})")
+    players_menu = popup_after(desktop, program, at(desktop, window, PICTURE), 3)
+    check(players_menu is not None, "the picture opens the player's menu")
+    command_menu = popup_after(desktop, program, at(desktop, window, FACE), 3)
+    check(command_menu is not None and command_menu != players_menu,
+          f"the face opens the command menu ({command_menu}, the player's menu "
+          f"{players_menu})")
 
-        on_bar = popup_after(desktop, program, at(desktop, window, STATUS_TEXT), 3)
-        check(on_bar == players_menu,
-              f"a right press on the bar opens the player's menu ({players_menu}), "
-              f"not the command menu ({command_menu}): got {on_bar}")
-        check(popup_after(desktop, program, at(desktop, window, STATUS_TEXT), 2) is None,
-              "a middle press on the bar opens nothing")
-        check(not dragged(desktop, window, STATUS_TEXT),
-              "a drag on the bar's status text leaves the window where it is")
-        check(dragged(desktop, window, FACE), "a drag on the face still moves the window")
-        check(program.poll() is None, "the program runs")
-
-
-if __name__ == "__main__":
-    harness.run_tests([test_presses_on_the_player_bar_stay_with_the_player])
+    on_bar = popup_after(desktop, program, at(desktop, window, STATUS_TEXT), 3)
+    check(on_bar == players_menu,
+          f"a right press on the bar opens the player's menu ({players_menu}), "
+          f"not the command menu ({command_menu}): got {on_bar}")
+    check(popup_after(desktop, program, at(desktop, window, STATUS_TEXT), 2) is None,
+          "a middle press on the bar opens nothing")
+    check(not dragged(desktop, window, STATUS_TEXT),
+          "a drag on the bar's status text leaves the window where it is")
+    check(dragged(desktop, window, FACE), "a drag on the face still moves the window")
+    check(program.poll() is None, "the program runs")

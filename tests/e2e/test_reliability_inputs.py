@@ -15,22 +15,26 @@ dropped paths and paths with newlines in the lists (tests/unit); region files (t
 scripts/fuzz.sh region)."""
 
 import contextlib
+import dataclasses
 import os
 import re
 import shutil
 import signal
 import time
 import urllib.parse
+from typing import Callable, Optional
+
+import pytest
 
 import fault_server
 import harness
 import streams
 from harness import check, wait_for, windows_of
-from program_ui import (CAPTION, EXIT_ZONE, LIST_OK, LIST_ROWS, MENU_ZONE, NOTICE_1, NOTICE_2,
-                        PLAYER_OFFSET, at, drag_files, main_window, player_covers_the_labels,
-                        pop_menu, wait_list, wait_opened, wait_shows)
+from program_ui import (APP_TITLE, CAPTION, EXIT_ZONE, LIST_OK, LIST_ROWS, MAIN_TITLE, MENU_ZONE,
+                        NOTICE_1, NOTICE_2, PLAYER_OFFSET, at, drag_files, main_window,
+                        player_covers_the_labels, pop_menu, wait_list, wait_opened, wait_shows)
 from reliability import PLAYING, Probe, ReadableDesktop, failed, open_address
-from test_channels import FifoProbe
+from streams import FifoProbe
 
 SHELLS = {"sh", "bash", "dash", "zsh", "ksh", "mksh", "csh", "tcsh", "fish", "busybox"}
 STAND_IN_WORK = "import json,sys"  # what the harness's stand-in opener runs with python
@@ -39,7 +43,7 @@ TYPED_LIMIT = 32767  # what the address box takes; a longer paste is cut there
 CATALOGUE_ROWS = 92
 IDLE = "就绪"
 TEMPORARY = "频道：临时电台"
-FIRST_CAPTION = "<<菜单  Tavro网络电视 V2.1 [CH]点击选择频道"
+FIRST_CAPTION = f"<<菜单  {APP_TITLE} V2.1 [CH]点击选择频道"
 SETTLE = 1.5  # how long a case that should change nothing is watched
 
 
@@ -207,113 +211,189 @@ def starts(text):
     return lambda status: bool(status) and status.startswith(text)
 
 
-def command_line_cases(f):
-    """(name, arguments, the bar, the one row the list holds (None: the catalogue, untouched),
-    the colour shown, an extra check)."""
-    huge_one = f.refused + "a" * (MAX_ARGUMENT - len(f.refused.encode()))
-    spread = [f.refused + "b" * 130000] + ["c" * 130000] * 7
-    injected = f.injection
-    return [
-        ("an empty argument", [""], is_(IDLE), None, None, None),
-        ("blanks only", ["   "], is_(IDLE), "   ", None, None),
-        ("one argument of 128 KiB", [huge_one], is_("无法打开: 连接被拒绝"), huge_one, None, None),
-        ("1 MB over 8 arguments", spread, is_("无法打开: 连接被拒绝"), " ".join(spread), None,
-         None),
-        ("control characters in an address", [injected], starts("无法打开"), injected, None,
-         f.nothing_injected),
-        ("invalid UTF-8 in an address", [f.refused.encode() + b"\xff\xfe\xc3("],
-         is_("无法打开: 连接被拒绝"), f.refused + "\ufffd\ufffd\ufffd(", None, None),
-        ("a leading -", ["-v", "--vo=x11"], starts("无法打开"), "-v --vo=x11", None, None),
-        ("--", ["--", f.refused], starts("无法打开"), "-- " + f.refused, None, None),
-        ("a path with blanks and quotes", [str(f.odd)], is_(PLAYING), str(f.odd),
-         streams.HTTP_COLOUR, f.no_marker),
-        ("a file: URL", ["file://" + urllib.parse.quote(str(f.odd))], is_(PLAYING),
-         "file://" + urllib.parse.quote(str(f.odd)), streams.HTTP_COLOUR, None),
-        # A local playlist becomes the list: its one entry is a station row, titled with its path.
-        ("a playlist of a local file", [str(f.local_list)], is_(PLAYING), "      " + str(f.odd),
-         streams.HTTP_COLOUR, None),
-        ("a served playlist naming a local file", [f.remote.url("remote.m3u")],
-         starts("无法打开"), f.remote.url("remote.m3u"), None,
-         lambda: check(f.fifo.opens == 0, "the player opened a local file from a served list")),
-        ("shell syntax", [f.shell_syntax], is_("无法打开: 连接被拒绝"), f.shell_syntax, None,
-         f.no_marker),
-    ]
+def nothing(f):
+    return None
 
 
-def test_hostile_command_lines():
-    problems = []
+@contextlib.contextmanager
+def hostile_desktop():
+    """A desktop that a screen reader can read, and the files, servers and addresses of the
+    cases; each table has its own, shared by its cases."""
     with ReadableDesktop(tray=True) as desktop, contextlib.ExitStack() as stack:
-        f = Fixtures(stack, desktop)
-        for name, arguments, bar, row, colour, extra in command_line_cases(f):
-            desktop.opened_log.write_text("")
-            program = Traced(desktop, *arguments)
-            probe = Probe(desktop, program.pid)
-            try:
-                window = main_window(desktop, program)
-                status, _ = probe.wait_status(bar, 15, "the bar")
-                if row is None:
-                    time.sleep(SETTLE)
-                    check(not player_covers_the_labels(desktop, window), "the player is shown")
-                if colour is not None:
-                    wait_shows(desktop, window, colour)
-                answers(desktop, program, window)
-                _, rows = shown_rows(desktop, program, window, probe, count=2)
-                if row is None:
-                    check(rows["count"] == CATALOGUE_ROWS, f"the list has {rows['count']} rows")
-                else:
-                    check(rows["count"] == 1 and rows["rows"] == [row] and rows["selected"] == 0,
-                          f"the list has {rows['count']} rows, selected {rows['selected']}, "
-                          f"the first {rows['rows'][0][:80]!r}… of length "
-                          f"{len(rows['rows'][0]) if rows['rows'] else 0}, "
-                          f"expected {row[:80]!r}… of length {len(row)}")
-                if extra is not None:
-                    extra()
-                check(program.poll() is None, f"the program ended ({program.poll()})")
-                end(desktop, program, window)
-                no_shell_ran(program)
-                wait_opened(desktop, [NOTICE_1, NOTICE_2])
-                print(f"  {name}: {status!r}", flush=True)
-            except Exception as error:
-                problems.append(f"command line with {name}: {error}")
-                print(f"  {name}: FAILED {error}", flush=True)
-            finally:
-                probe.close()
-                program.kill()
-    check(not problems, "\n".join(problems))
+        yield desktop, Fixtures(stack, desktop)
 
 
-def typed_cases(f):
-    """(name, typed text or None, pasted bytes or None, the bar (None: nothing may change), the
-    colour shown, an extra check; a check named "in the box" runs before Enter)."""
-    return [
-        ("nothing", "", None, None, None, None),
-        ("blanks only", "   ", None, None, None, None),
-        ("1 MB pasted", None, (f.refused + "a" * (1 << 20)).encode(),
-         is_("无法打开: 连接被拒绝"), None, "box cut"),
-        ("control characters pasted", None, f.injection.encode() + b"\x01\x1b[2J\x7f",
-         starts("无法打开"), None, f.nothing_injected),
-        ("invalid UTF-8 pasted", None, f.refused.encode() + b"\xff\xfe\xc3(",
-         is_("无法打开: 连接被拒绝"), None, None),
-        ("a leading -", "-v --vo=x11", None, starts("无法打开"), None, None),
-        ("--", "-- " + f.refused, None, starts("无法打开"), None, None),
-        ("a path with blanks and quotes", str(f.odd), None, is_(PLAYING), streams.HTTP_COLOUR,
-         f.no_marker),
-        ("a file: URL", "file://" + urllib.parse.quote(str(f.odd)), None, is_(PLAYING),
-         streams.HTTP_COLOUR, None),
-        ("a playlist of a local file", str(f.local_list), None, is_(PLAYING),
-         streams.HTTP_COLOUR, None),
-        ("a served playlist naming a local file", f.remote.url("remote.m3u"), None,
-         starts("无法打开"), None,
-         lambda: check(f.fifo.opens == 0, "the player opened a local file from a served list")),
-        ("shell syntax", f.shell_syntax, None, is_("无法打开: 连接被拒绝"), None, f.no_marker),
-    ]
+@pytest.fixture(scope="module")
+def hostile():
+    with hostile_desktop() as made:
+        yield made
 
 
-def test_hostile_typed_addresses():
-    problems = []
-    with ReadableDesktop(tray=True) as desktop, contextlib.ExitStack() as stack:
-        f = Fixtures(stack, desktop)
-        # One channel from the command line: typed addresses must leave it the only row.
+def recover(desktop, program):
+    """Closes whatever box or menu a failed case left open, so that the next case starts from
+    the main window alone."""
+    def others():
+        return [w for w in windows_of(desktop, program.pid)
+                if harness.window_name(desktop, w) != MAIN_TITLE]
+    for _ in range(3):
+        left = others()
+        if not left:
+            return
+        desktop.xdotool("key", "Escape")
+        try:
+            wait_for(lambda: others() != left, 2, what="a box or menu to close")
+        except TimeoutError:
+            pass
+
+
+@dataclasses.dataclass
+class CommandLineCase:
+    """The arguments, the bar, the one row the list holds (None: the catalogue, untouched), the
+    colour shown and an extra check; what depends on the test's files and servers is a function
+    of them."""
+    name: str
+    arguments: Callable
+    bar: Callable
+    row: Callable = nothing
+    colour: Optional[tuple] = None
+    extra: Callable = nothing
+
+
+def _huge_one(f):
+    return f.refused + "a" * (MAX_ARGUMENT - len(f.refused.encode()))
+
+
+def _spread(f):
+    return [f.refused + "b" * 130000] + ["c" * 130000] * 7
+
+
+def _odd_url(f):
+    return "file://" + urllib.parse.quote(str(f.odd))
+
+
+def _no_local_file_opened(f):
+    return lambda: check(f.fifo.opens == 0, "the player opened a local file from a served list")
+
+
+COMMAND_LINE_CASES = [
+    CommandLineCase("an empty argument", lambda f: [""], is_(IDLE)),
+    CommandLineCase("blanks only", lambda f: ["   "], is_(IDLE), lambda f: "   "),
+    CommandLineCase("one argument of 128 KiB", lambda f: [_huge_one(f)], is_("无法打开: 连接被拒绝"),
+                    _huge_one),
+    CommandLineCase("1 MB over 8 arguments", _spread, is_("无法打开: 连接被拒绝"),
+                    lambda f: " ".join(_spread(f))),
+    CommandLineCase("control characters in an address", lambda f: [f.injection], starts("无法打开"),
+                    lambda f: f.injection, extra=lambda f: f.nothing_injected),
+    CommandLineCase("invalid UTF-8 in an address", lambda f: [f.refused.encode() + b"\xff\xfe\xc3("],
+                    is_("无法打开: 连接被拒绝"), lambda f: f.refused + "\ufffd\ufffd\ufffd("),
+    CommandLineCase("a leading -", lambda f: ["-v", "--vo=x11"], starts("无法打开"),
+                    lambda f: "-v --vo=x11"),
+    CommandLineCase("--", lambda f: ["--", f.refused], starts("无法打开"),
+                    lambda f: "-- " + f.refused),
+    CommandLineCase("a path with blanks and quotes", lambda f: [str(f.odd)], is_(PLAYING),
+                    lambda f: str(f.odd), streams.HTTP_COLOUR, lambda f: f.no_marker),
+    CommandLineCase("a file: URL", lambda f: [_odd_url(f)], is_(PLAYING), _odd_url,
+                    streams.HTTP_COLOUR),
+    # A local playlist becomes the list: its one entry is a station row, titled with its path.
+    CommandLineCase("a playlist of a local file", lambda f: [str(f.local_list)], is_(PLAYING),
+                    lambda f: "      " + str(f.odd), streams.HTTP_COLOUR),
+    CommandLineCase("a served playlist naming a local file",
+                    lambda f: [f.remote.url("remote.m3u")], starts("无法打开"),
+                    lambda f: f.remote.url("remote.m3u"), extra=_no_local_file_opened),
+    CommandLineCase("shell syntax", lambda f: [f.shell_syntax], is_("无法打开: 连接被拒绝"),
+                    lambda f: f.shell_syntax, extra=lambda f: f.no_marker),
+]
+
+
+@pytest.mark.parametrize("case", COMMAND_LINE_CASES, ids=lambda case: case.name)
+def test_hostile_command_lines(hostile, measurements, case):
+    desktop, f = hostile
+    row, extra = case.row(f), case.extra(f)
+    desktop.opened_log.write_text("")
+    program = Traced(desktop, *case.arguments(f))
+    probe = Probe(desktop, program.pid)
+    try:
+        window = main_window(desktop, program)
+        status, _ = probe.wait_status(case.bar, 15, "the bar")
+        if row is None:
+            time.sleep(SETTLE)  # proves that the player stays hidden, once the bar has spoken
+            check(not player_covers_the_labels(desktop, window), "the player is shown")
+        if case.colour is not None:
+            wait_shows(desktop, window, case.colour)
+        answers(desktop, program, window)
+        _, rows = shown_rows(desktop, program, window, probe, count=2)
+        if row is None:
+            check(rows["count"] == CATALOGUE_ROWS, f"the list has {rows['count']} rows")
+        else:
+            check(rows["count"] == 1 and rows["rows"] == [row] and rows["selected"] == 0,
+                  f"the list has {rows['count']} rows, selected {rows['selected']}, "
+                  f"the first {rows['rows'][0][:80]!r}… of length "
+                  f"{len(rows['rows'][0]) if rows['rows'] else 0}, "
+                  f"expected {row[:80]!r}… of length {len(row)}")
+        if extra is not None:
+            extra()
+        check(program.poll() is None, f"the program ended ({program.poll()})")
+        end(desktop, program, window)
+        no_shell_ran(program)
+        wait_opened(desktop, [NOTICE_1, NOTICE_2])
+        measurements[f"command line with {case.name}"] = repr(status)
+    finally:
+        probe.close()
+        program.kill()
+
+
+@dataclasses.dataclass
+class TypedCase:
+    """Typed text or pasted bytes, the bar (None: nothing may change), the colour shown and an
+    extra check; box_cut: the box, before Enter, holds the paste cut at its limit."""
+    name: str
+    typed: Callable = nothing
+    pasted: Callable = nothing
+    bar: Optional[Callable] = None
+    colour: Optional[tuple] = None
+    extra: Callable = nothing
+    box_cut: bool = False
+
+
+TYPED_CASES = [
+    TypedCase("nothing", typed=lambda f: ""),
+    TypedCase("blanks only", typed=lambda f: "   "),
+    TypedCase("1 MB pasted", pasted=lambda f: (f.refused + "a" * (1 << 20)).encode(),
+              bar=is_("无法打开: 连接被拒绝"), box_cut=True),
+    TypedCase("control characters pasted",
+              pasted=lambda f: f.injection.encode() + b"\x01\x1b[2J\x7f", bar=starts("无法打开"),
+              extra=lambda f: f.nothing_injected),
+    TypedCase("invalid UTF-8 pasted", pasted=lambda f: f.refused.encode() + b"\xff\xfe\xc3(",
+              bar=is_("无法打开: 连接被拒绝")),
+    TypedCase("a leading -", typed=lambda f: "-v --vo=x11", bar=starts("无法打开")),
+    TypedCase("--", typed=lambda f: "-- " + f.refused, bar=starts("无法打开")),
+    TypedCase("a path with blanks and quotes", typed=lambda f: str(f.odd), bar=is_(PLAYING),
+              colour=streams.HTTP_COLOUR, extra=lambda f: f.no_marker),
+    TypedCase("a file: URL", typed=_odd_url, bar=is_(PLAYING), colour=streams.HTTP_COLOUR),
+    TypedCase("a playlist of a local file", typed=lambda f: str(f.local_list), bar=is_(PLAYING),
+              colour=streams.HTTP_COLOUR),
+    TypedCase("a served playlist naming a local file", typed=lambda f: f.remote.url("remote.m3u"),
+              bar=starts("无法打开"), extra=_no_local_file_opened),
+    TypedCase("shell syntax", typed=lambda f: f.shell_syntax, bar=is_("无法打开: 连接被拒绝"),
+              extra=lambda f: f.no_marker),
+]
+
+
+@dataclasses.dataclass
+class TypingRun:
+    """One program, with one channel from its command line, that every typed case is given to
+    in turn: typed addresses must leave that channel the only row."""
+    desktop: object
+    fixtures: Fixtures
+    program: Traced
+    window: int
+    probe: Probe
+    first: str
+
+
+@pytest.fixture(scope="module")
+def typing():
+    with hostile_desktop() as (desktop, f):
         first = f.refused + "first"
         program = Traced(desktop, first)
         probe = Probe(desktop, program.pid)
@@ -321,61 +401,70 @@ def test_hostile_typed_addresses():
         try:
             window = main_window(desktop, program)
             probe.wait_status(is_("无法打开: 连接被拒绝"), 15, "the first channel's failure")
-            for name, text, pasted, bar, colour, extra in typed_cases(f):
-                try:
-                    before = probe.status()
-                    if bar is not None and bar(before):
-                        # The same outcome as the case before: start from the other kind, so
-                        # that the bar shows a change.
-                        other = f.refused if before == PLAYING else str(f.odd)
-                        open_address(desktop, program, window, other)
-                        probe.wait_status(lambda text: text != before, 15, "another outcome")
-                    caption = probe.ask("caption")["caption"]
-                    mark = probe.mark()
-                    def in_the_box():
-                        # The address box takes at most 32,767 characters, Qt's limit for a line.
-                        entry = probe.ask("entry", timeout=60)["entry"] or ""
-                        check(len(entry) == TYPED_LIMIT and entry.startswith(f.refused),
-                              f"the box holds {len(entry)} characters: {entry[:60]!r}…")
-                    open_address(desktop, program, window, text, clipboard=pasted,
-                                 before_enter=in_the_box if extra == "box cut" else None)
-                    if extra == "box cut":
-                        extra = None
-                    if bar is None:
-                        time.sleep(SETTLE)
-                        check(probe.since(mark) == [], f"the bar changed: {probe.since(mark)}")
-                        check(probe.ask("caption")["caption"] == caption, "the caption changed")
-                        status = probe.status()
-                    else:
-                        status, _ = probe.wait_status(bar, 15, "the bar", mark)
-                        check(probe.ask("caption")["caption"] == TEMPORARY,
-                              f"the caption reads {probe.ask('caption')}")
-                    if colour is not None:
-                        wait_shows(desktop, window, colour)
-                    if extra is not None:
-                        extra()
-                    answers(desktop, program, window)
-                    print(f"  {name}: {status!r}", flush=True)
-                except Exception as error:
-                    problems.append(f"typed {name}: {error}")
-                    print(f"  {name}: FAILED {error}", flush=True)
-                    check(program.poll() is None, f"the program ended ({program.poll()})")
-                    for _ in range(3):  # whatever box or menu the case left open
-                        desktop.xdotool("key", "Escape")
-                        time.sleep(0.2)
-            _, rows = shown_rows(desktop, program, window, probe, count=2)
-            check(rows["count"] == 1 and rows["rows"] == [first],
-                  f"typed addresses changed the list: {rows}")
-            end(desktop, program, window)
-            no_shell_ran(program)
+            yield TypingRun(desktop, f, program, window, probe, first)
         finally:
             probe.close()
             program.kill()
-    check(not problems, "\n".join(problems))
 
 
-def test_hostile_drops():
-    with ReadableDesktop(tray=True) as desktop, contextlib.ExitStack() as stack:
+@pytest.mark.parametrize("case", TYPED_CASES, ids=lambda case: case.name)
+def test_hostile_typed_addresses(typing, measurements, case):
+    desktop, f, program, window, probe = (typing.desktop, typing.fixtures, typing.program,
+                                          typing.window, typing.probe)
+    check(program.poll() is None, f"the program ended ({program.poll()})")
+    bar, extra = case.bar, case.extra(f)
+    try:
+        before = probe.status()
+        if bar is not None and bar(before):
+            # The same outcome as the case before: start from the other kind, so that the bar
+            # shows a change.
+            other = f.refused if before == PLAYING else str(f.odd)
+            open_address(desktop, program, window, other)
+            probe.wait_status(lambda text: text != before, 15, "another outcome")
+        caption = probe.ask("caption")["caption"]
+        mark = probe.mark()
+
+        def in_the_box():
+            # The address box takes at most 32,767 characters, Qt's limit for a line.
+            entry = probe.ask("entry", timeout=60)["entry"] or ""
+            check(len(entry) == TYPED_LIMIT and entry.startswith(f.refused),
+                  f"the box holds {len(entry)} characters: {entry[:60]!r}…")
+        open_address(desktop, program, window, case.typed(f), clipboard=case.pasted(f),
+                     before_enter=in_the_box if case.box_cut else None)
+        if bar is None:
+            time.sleep(SETTLE)  # proves that nothing changes, once the box has closed
+            check(probe.since(mark) == [], f"the bar changed: {probe.since(mark)}")
+            check(probe.ask("caption")["caption"] == caption, "the caption changed")
+            status = probe.status()
+        else:
+            status, _ = probe.wait_status(bar, 15, "the bar", mark)
+            check(probe.ask("caption")["caption"] == TEMPORARY,
+                  f"the caption reads {probe.ask('caption')}")
+        if case.colour is not None:
+            wait_shows(desktop, window, case.colour)
+        if extra is not None:
+            extra()
+        answers(desktop, program, window)
+        measurements[f"typed {case.name}"] = repr(status)
+    except Exception:
+        check(program.poll() is None, f"the program ended ({program.poll()})")
+        recover(desktop, program)
+        raise
+
+
+def test_typed_addresses_leave_the_list_and_start_no_shell(typing):
+    desktop, program, window, probe = typing.desktop, typing.program, typing.window, typing.probe
+    check(program.poll() is None, f"the program ended ({program.poll()})")
+    _, rows = shown_rows(desktop, program, window, probe, count=2)
+    check(rows["count"] == 1 and rows["rows"] == [typing.first],
+          f"typed addresses changed the list: {rows}")
+    end(desktop, program, window)
+    no_shell_ran(program)
+
+
+@pytest.mark.desktop(tray=True, readable=True)
+def test_hostile_drops(desktop, measurements):
+    with contextlib.ExitStack() as stack:
         f = Fixtures(stack, desktop)
         folder = f.odd.parent
         newline = folder / "two\nlines.ts"
@@ -394,10 +483,10 @@ def test_hostile_drops():
 
             # No file at all: nothing changes, nothing plays.
             answer = drag_files(desktop, video)
-            time.sleep(SETTLE)
+            time.sleep(SETTLE)  # proves that nothing starts, once the drag has ended
             check(probe.status() == IDLE, f"the bar reads {probe.status()!r}")
             check(not player_covers_the_labels(desktop, window), "the player is shown")
-            print(f"  no file on the video area: {answer}", flush=True)
+            measurements["no file dropped on the video area"] = answer
 
             # 10,000 files on the video area: they are the list now, and the first plays (hidden).
             mark = probe.mark()
@@ -410,8 +499,8 @@ def test_hostile_drops():
             check(rows["count"] == 10000 and rows["rows"] == many[:3] and rows["selected"] == 0,
                   f"after 10,000 dropped files the list has {rows['count']} rows, "
                   f"first {rows['rows']}, selected {rows['selected']}")
-            print(f"  10,000 files on the video area: the list replaced, drop to failure shown "
-                  f"{took:.1f}s", flush=True)
+            measurements["10,000 files on the video area: drop to failure shown (s)"] = \
+                round(took, 1)
 
             # On the list: none, a name with a newline, a name that is not UTF-8.
             desktop.click(*at(desktop, window, CAPTION))
@@ -433,9 +522,10 @@ def test_hostile_drops():
             def play_row(keys):
                 mark = probe.mark()
                 desktop.click(*rows_at)
+                # The server delivers the keys before the click that follows them, and the list
+                # takes them first.
                 for key in keys:
                     desktop.xdotool("key", key)
-                time.sleep(0.3)
                 desktop.click(*at(desktop, shown, LIST_OK))
                 wait_list(desktop, program, shown=False)
                 return mark
@@ -447,14 +537,9 @@ def test_hostile_drops():
             shown = wait_list(desktop, program)
             mark = play_row(["End"])
             text, _ = probe.wait_status(failed, 15, "the file that is not UTF-8", mark)
-            print(f"  a dropped name that is not UTF-8 plays as: {text!r}", flush=True)
+            measurements["a dropped name that is not UTF-8 plays as"] = repr(text)
             end(desktop, program, window)
             no_shell_ran(program)
         finally:
             probe.close()
             program.kill()
-
-
-if __name__ == "__main__":
-    harness.run_tests([test_hostile_command_lines, test_hostile_typed_addresses,
-                       test_hostile_drops])

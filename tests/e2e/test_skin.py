@@ -8,20 +8,21 @@ import json
 import statistics
 import struct
 import subprocess
-import time
 from pathlib import Path
 
 from Xlib import display as xdisplay
 from Xlib.ext import shape
 
+import pytest
+
 import harness
+import program_ui
 from harness import check, wait_for
+from program_ui import (APP_TITLE, MAIN_SIZE, MAIN_TITLE, PLAYER_OFFSET, REGION_FILE, list_window,
+                        pop_menu, scale_of)
 
 HERE = Path(__file__).resolve().parent
-MAIN_TITLE = "TR MediaPlayer"
-REGION_FILE = harness.build_dir() / "backbmp.rgn"
-WINDOW_SIZE = (638, 564)
-LIST_OFFSET, LIST_SIZE = (108, 42), (415, 313)  # the list lies over the player's area
+LIST_OFFSET = PLAYER_OFFSET  # the list lies over the player's area
 LBL_TV = (130, 364, 263, 15)
 IMG_PLAY = (398, 360, 27, 17)
 IMG_MENU = (108, 360, 17, 18)
@@ -39,18 +40,15 @@ LABELS = {
 
 
 def start(desktop, env=None):
-    process = desktop.start_program(env=env)
-    window = desktop.wait_window(MAIN_TITLE)
+    """The program's process and main window once its face is painted."""
+    process, window = program_ui.start(desktop, env=env)
     origin = desktop.geometry(window)[:2]
+    scale = scale_of(desktop)
     # Painted once the play button shows on the bezel (the root behind is black).
-    wait_for(lambda: max(gray(desktop, origin[0] + IMG_PLAY[0] * scale_of(desktop) + 8,
-                              origin[1] + IMG_PLAY[1] * scale_of(desktop) + 8, 4, 4)) > 40,
+    wait_for(lambda: max(gray(desktop, origin[0] + IMG_PLAY[0] * scale + 8,
+                              origin[1] + IMG_PLAY[1] * scale + 8, 4, 4)) > 40,
              15, what="the face painted")
     return process, window
-
-
-def scale_of(desktop):
-    return int(float(desktop.extra_env.get("QT_SCALE_FACTOR", "1")))
 
 
 def gray(desktop, x, y, width, height):
@@ -146,39 +144,49 @@ def shape_rows(desktop, window):
     return rows
 
 
+def cursor(connection):
+    connection.xfixes_query_version()
+    return connection.xfixes_get_cursor_image(connection.screen().root)
+
+
 def pointer_over(desktop, x, y):
-    """The pointer's picture size and hot spot after moving it to (x, y), as the server has it."""
-    desktop.xdotool("mousemove", "--sync", x, y)
-    time.sleep(0.4)
+    """The pointer's picture size and hot spot after moving it to (x, y), as the server has it
+    once the program has changed the picture (or after 5 s if it never does)."""
     connection = xdisplay.Display(desktop.env["DISPLAY"])
     try:
-        connection.xfixes_query_version()
-        image = connection.xfixes_get_cursor_image(connection.screen().root)
+        before = cursor(connection).cursor_serial
+        desktop.xdotool("mousemove", "--sync", x, y)
+        try:
+            wait_for(lambda: cursor(connection).cursor_serial != before, 5,
+                     what="the pointer's picture to change")
+        except TimeoutError:
+            pass  # the checks on the picture tell what is wrong
+        image = cursor(connection)
         return (image.width, image.height), (image.xhot, image.yhot)
     finally:
         connection.close()
 
 
-def list_window(desktop, process):
-    """The channel list's window once it is on the screen: the program's visible window of the
-    list's size."""
-    scale = scale_of(desktop)
-    for window in harness.windows_of(desktop, process.pid):
-        if desktop.geometry(window)[2:] == (LIST_SIZE[0] * scale, LIST_SIZE[1] * scale):
-            return window
-    return None
-
-
 def open_list_by_caption(desktop, process, origin):
     scale = scale_of(desktop)
+    area = (origin[0] + LIST_OFFSET[0] * scale, origin[1] + LIST_OFFSET[1] * scale,
+            program_ui.LIST_SIZE[0] * scale, program_ui.LIST_SIZE[1] * scale)
+    covered = gray(desktop, *area)
     desktop.click(origin[0] + (LBL_TV[0] + 20) * scale, origin[1] + (LBL_TV[1] + 7) * scale)
-    window = wait_for(lambda: list_window(desktop, process), 10, what="the channel list")
-    time.sleep(0.5)  # drawn at its first show
+    window = wait_for(lambda: list_window(desktop, process, scale), 10, what="the channel list")
+    # Drawn at its first show: its area has changed from what it covers and stays as it is.
+    seen = [covered]
+
+    def drawn():
+        seen.append(gray(desktop, *area))
+        return seen[-1] != covered and seen[-1] == seen[-2]
+    wait_for(drawn, 10, interval=0.1, what="the channel list drawn")
     return window
 
 
 def screenshots(scale, folder):
-    """Screenshots of the main window's pictures, and of the list laid over it, at a scale."""
+    """Screenshots of the main window's pictures, and of the list laid over it, at a scale (each
+    scale is a desktop of its own, so both are taken in one test to compare them)."""
     extra = {"QT_SCALE_FACTOR": str(scale)} if scale != 1 else {}
     with harness.Desktop(width=1600, height=1400, extra_env=extra) as desktop:
         process, window = start(desktop)
@@ -199,7 +207,7 @@ def test_at_twice_the_scale_the_window_doubles_and_stays_sharp():
     folder.mkdir(exist_ok=True)
     once, twice = screenshots(1, folder), screenshots(2, folder)
 
-    check(once["window"] == WINDOW_SIZE, f"window at 1x: {once['window']}")
+    check(once["window"] == MAIN_SIZE, f"window at 1x: {once['window']}")
     check(twice["window"] == (1276, 1128), f"window at 2x: {twice['window']}")
     print(f"window at QT_SCALE_FACTOR=2: {twice['window'][0]} x {twice['window'][1]}")
 
@@ -214,7 +222,7 @@ def test_at_twice_the_scale_the_window_doubles_and_stays_sharp():
               f"the 2x shape covers the 2x outline exactly: {missing} of {area} outline pixels "
               f"outside the shape, {extra} shape pixels outside the outline")
     else:
-        print(f"SKIP the 2x outline check: the build made no {REGION_FILE} yet")
+        pytest.fail(f"the build made no {REGION_FILE}")
 
     # The hand at the ratio, touching with its fingertip: hot spot (12, 1) logical pixels.
     check(once["pointer"] == ((32, 32), HAND_HOT_SPOT), f"pointer at 1x: {once['pointer']}")
@@ -242,88 +250,65 @@ def test_at_twice_the_scale_the_window_doubles_and_stays_sharp():
         check(statistics.mean(native) < 0.7 * statistics.mean(blown_up),
               f"{name}: 2x edges {summary(native)} against blown up {summary(blown_up)}")
 
-def test_the_menus_access_keys_work_from_the_keyboard():
-    with harness.Desktop() as desktop:
-        process, window = start(desktop)
-        x, y, _, _ = desktop.geometry(window)
-        desktop.click(x + IMG_MENU[0] + 8, y + IMG_MENU[1] + 9)
-        time.sleep(0.5)
-        desktop.xdotool("key", "l")  # 打开频道列表(&L)
-        wait_for(lambda: list_window(desktop, process), 10, what="the list from its access key")
-        # The menu key of the keyboard opens the menu too, on the focused main window.
-        desktop.xdotool("windowactivate", "--sync", window)
-        desktop.xdotool("key", "Menu")
-        time.sleep(0.5)
-        desktop.xdotool("key", "e")  # 退出(&E)
-        check(harness.wait_exit(process, 15) == 0, "the exit item ran from its access key")
+
+def test_the_menus_access_keys_work_from_the_keyboard(desktop):
+    process, window = start(desktop)
+    x, y, _, _ = desktop.geometry(window)
+    pop_menu(desktop, process, (x + IMG_MENU[0] + 8, y + IMG_MENU[1] + 9))
+    desktop.xdotool("key", "l")  # 打开频道列表(&L)
+    wait_for(lambda: list_window(desktop, process), 10, what="the list from its access key")
+    # The menu key of the keyboard opens the menu too, on the focused main window.
+    desktop.xdotool("windowactivate", "--sync", window)
+    before = set(harness.windows_of(desktop, process.pid))
+    desktop.xdotool("key", "Menu")
+    wait_for(lambda: [w for w in harness.windows_of(desktop, process.pid) if w not in before
+                      and harness.window_name(desktop, w) != MAIN_TITLE], 5,
+             what="the command menu from the menu key")
+    desktop.xdotool("key", "e")  # 退出(&E)
+    check(harness.wait_exit(process, 15) == 0, "the exit item ran from its access key")
 
 
-def probe(desktop, env, pid, *steps, timeout=60):
+def probe(desktop, pid, *steps, timeout=60):
     out = subprocess.run(["/usr/bin/python3", str(HERE / "atspi_probe.py"), str(pid), *steps],
-                         env=env, capture_output=True, text=True, timeout=timeout)
+                         env=desktop.env, capture_output=True, text=True, timeout=timeout)
     check(out.returncode == 0, f"the AT-SPI probe failed: {out.stderr[-2000:]}")
     return [json.loads(line) for line in out.stdout.splitlines() if line.startswith("[")]
 
 
-def accessibility_buses(desktop):
-    """A private session bus with the accessibility bus launcher on it, as a desktop session
-    has; returns the environment that reaches them."""
-    bus = desktop.start_program("--session", "--nofork", "--print-address=1",
-                                program="dbus-daemon")
-    address = harness.read_line(bus, 10).strip()
-    env = dict(desktop.env, DBUS_SESSION_BUS_ADDRESS=address)
-    desktop.start_program("--launch-immediately", program="/usr/libexec/at-spi-bus-launcher",
-                          env={"DBUS_SESSION_BUS_ADDRESS": address})
-    asks = ["dbus-send", "--session", "--print-reply", "--dest=org.a11y.Bus", "/org/a11y/bus",
-            "org.a11y.Bus.GetAddress"]
-    wait_for(lambda: subprocess.run(asks, env=env, capture_output=True).returncode == 0, 10,
-             what="the accessibility bus")
-    return env
+@pytest.mark.desktop(readable=True)  # a session bus with the accessibility bus on it
+def test_a_screen_reader_finds_and_presses_every_hot_zone_and_label(desktop):
+    process, window = start(desktop)
+    before, played, listed = probe(desktop, process.pid, "tree", "press:播放",
+                                   "until:link:频道：", "tree", "press:打开频道列表",
+                                   "until:frame:频道列表", "tree")
 
+    frames = [node for node in before if node["depth"] == 1]
+    check(any(node == {"role": "frame", "name": MAIN_TITLE, "description": APP_TITLE,
+                       "actions": [], "depth": 1} for node in frames),
+          f"the main window by its caption: {frames}")
+    by_name = {node["name"]: node for node in before}
+    for name in HOT_ZONES:
+        node = by_name.get(name)
+        check(node is not None, f"hot zone {name!r} in the tree")
+        check(node["role"] == "push button", f"{name!r} is a button: {node}")
+        check(any(action.lower() == "press" for action in node["actions"]),
+              f"{name!r} can be pressed: {node}")
+    for caption, tip in LABELS.items():
+        node = by_name.get(caption)
+        check(node is not None, f"label {caption!r} in the tree")
+        check(node["description"] == tip and node["role"] == "link", f"{caption!r}: {node}")
 
-def test_a_screen_reader_finds_and_presses_every_hot_zone_and_label():
-    extra = {"QT_ACCESSIBILITY": "1", "QT_LINUX_ACCESSIBILITY_ALWAYS_ON": "1", "NO_AT_BRIDGE": "0"}
-    with harness.Desktop(extra_env=extra) as desktop:
-        env = accessibility_buses(desktop)
-        process, window = start(desktop, env={"DBUS_SESSION_BUS_ADDRESS": env[
-            "DBUS_SESSION_BUS_ADDRESS"]})
-        before, played, listed = probe(desktop, env, process.pid, "tree", "press:播放", "wait:1.5",
-                                       "tree", "press:打开频道列表", "wait:1.5", "tree")
+    # Play, pressed by the screen reader, wrote the channel into the caption; the reader
+    # hears the label by its new caption.
+    channel = [node for node in played if node["role"] == "link"
+               and node["name"].startswith("频道：")]
+    check(len(channel) == 1, "the caption's new text is its accessible name: "
+          f"{[node['name'] for node in played if node['role'] == 'link']}")
 
-        frames = [node for node in before if node["depth"] == 1]
-        check(any(node == {"role": "frame", "name": MAIN_TITLE, "description": "Tavro网络电视",
-                           "actions": [], "depth": 1} for node in frames),
-              f"the main window by its caption: {frames}")
-        by_name = {node["name"]: node for node in before}
-        for name in HOT_ZONES:
-            node = by_name.get(name)
-            check(node is not None, f"hot zone {name!r} in the tree")
-            check(node["role"] == "push button", f"{name!r} is a button: {node}")
-            check(any(action.lower() == "press" for action in node["actions"]),
-                  f"{name!r} can be pressed: {node}")
-        for caption, tip in LABELS.items():
-            node = by_name.get(caption)
-            check(node is not None, f"label {caption!r} in the tree")
-            check(node["description"] == tip and node["role"] == "link", f"{caption!r}: {node}")
-
-        # Play, pressed by the screen reader, wrote the channel into the caption; the reader
-        # hears the label by its new caption.
-        channel = [node for node in played if node["role"] == "link"
-                   and node["name"].startswith("频道：")]
-        check(len(channel) == 1, "the caption's new text is its accessible name: "
-              f"{[node['name'] for node in played if node['role'] == 'link']}")
-
-        # Pressing the list button opens the list, as a click does; the reader finds the list
-        # window, its list and its buttons by name.
-        wait_for(lambda: list_window(desktop, process), 10, what="the list opened by a press")
-        found = {(node["role"], node["name"], node["description"]) for node in listed}
-        for expected in (("frame", "频道列表", "Tavro网络电视"), ("list", "频道", "双击播放"),
-                         ("push button", "确定", "确定"), ("push button", "关闭", "关闭")):
-            check(expected in found, f"{expected} in the list window's tree")
-
-if __name__ == "__main__":
-    harness.run_tests([
-        test_at_twice_the_scale_the_window_doubles_and_stays_sharp,
-        test_the_menus_access_keys_work_from_the_keyboard,
-        test_a_screen_reader_finds_and_presses_every_hot_zone_and_label,
-    ])
+    # Pressing the list button opens the list, as a click does; the reader finds the list
+    # window, its list and its buttons by name.
+    wait_for(lambda: list_window(desktop, process), 10, what="the list opened by a press")
+    found = {(node["role"], node["name"], node["description"]) for node in listed}
+    for expected in (("frame", "频道列表", "Tavro网络电视"), ("list", "频道", "双击播放"),
+                     ("push button", "确定", "确定"), ("push button", "关闭", "关闭")):
+        check(expected in found, f"{expected} in the list window's tree")

@@ -10,15 +10,15 @@ import re
 import subprocess
 import time
 
+import pytest
 from Xlib import display as xdisplay
 from Xlib.ext import shape
 
 import harness
 import streams
-from desktop_session import PLAYER, ROOT, MediaControls, Service
+from desktop_session import ROOT, MediaControls, Service
 from harness import check, wait_for
 from program_ui import LIST_SIZE, LIST_ZONE, MAIN_SIZE, MAIN_TITLE, PLAYER_OFFSET, ended_cleanly
-from reliability import ReadableDesktop
 
 OUTPUT = (1200, 960)
 SOCKET = "wayland-vevedovodo-test"
@@ -107,49 +107,53 @@ def shaped_pixels(display_name, window):
         connection.close()
 
 
-def test_on_weston_through_xwayland_everything_sits_where_it_is_designed():
-    with ReadableDesktop(tray=False, window_manager=False) as desktop, \
-            streams.HttpServer(streams.clip_dir()) as server:
-        clip = streams.make_clip()
-        watcher = Service(desktop, "watcher")
-        weston = Weston(desktop)
-        program = weston.start_program()
-        controls = MediaControls(desktop)
+@pytest.mark.desktop(readable=True, tray=False, window_manager=False)
+def test_on_weston_through_xwayland_everything_sits_where_it_is_designed(desktop, servers):
+    server = servers.http()
+    clip = streams.make_clip()
+    watcher = Service(desktop, "watcher")
+    weston = Weston(desktop)
+    program = weston.start_program()
+    controls = MediaControls(desktop)
+    try:
+        main = weston.main_window(program)
+        expected = ((OUTPUT[0] - MAIN_SIZE[0]) // 2, (OUTPUT[1] - MAIN_SIZE[1]) // 2)
+
+        def placed():
+            gx, gy, _, _ = weston.geometry(main)
+            return abs(gx - expected[0]) <= 1 and abs(gy - expected[1]) <= 1
         try:
-            main = weston.main_window(program)
-            time.sleep(1.0)
-            x, y, width, height = weston.geometry(main)
-            check((width, height) == MAIN_SIZE, f"main window {width}x{height}")
-            expected = ((OUTPUT[0] - width) // 2, (OUTPUT[1] - height) // 2)
-            check(abs(x - expected[0]) <= 1 and abs(y - expected[1]) <= 1,
-                  f"main window at {(x, y)}, centred is {expected}")
+            wait_for(placed, 10, what="weston to place the main window")
+        except TimeoutError:
+            pass  # the checks below say where it is
+        x, y, width, height = weston.geometry(main)
+        check((width, height) == MAIN_SIZE, f"main window {width}x{height}")
+        expected = ((OUTPUT[0] - width) // 2, (OUTPUT[1] - height) // 2)
+        check(abs(x - expected[0]) <= 1 and abs(y - expected[1]) <= 1,
+              f"main window at {(x, y)}, centred is {expected}")
 
-            shaped = shaped_pixels(weston.xwayland, main)
-            check(0 < shaped < width * height * 0.9,
-                  f"the outline covers {shaped} of {width * height} pixels: not shaped")
+        shaped = shaped_pixels(weston.xwayland, main)
+        check(0 < shaped < width * height * 0.9,
+              f"the outline covers {shaped} of {width * height} pixels: not shaped")
 
-            wait_for(lambda: watcher.calls("RegisterStatusNotifierItem"), 15,
-                     what="the tray icon at the StatusNotifierItem host")
+        wait_for(lambda: watcher.calls("RegisterStatusNotifierItem"), 15,
+                 what="the tray icon at the StatusNotifierItem host")
 
-            def docked():
-                for window in weston.windows(program):
-                    if window != main and weston.geometry(window)[2:] == LIST_SIZE:
-                        return weston.geometry(window)
-                return None
-            weston.click(x + LIST_ZONE[0], y + LIST_ZONE[1])
-            lx, ly, _, _ = wait_for(docked, 15, what="the channel list window")
-            check((lx, ly) == (x + PLAYER_OFFSET[0], y + PLAYER_OFFSET[1]),
-                  f"the list at {(lx, ly)}, the video at {(x + PLAYER_OFFSET[0], y + PLAYER_OFFSET[1])}")
+        def docked():
+            for window in weston.windows(program):
+                if window != main and weston.geometry(window)[2:] == LIST_SIZE:
+                    return weston.geometry(window)
+            return None
+        weston.click(x + LIST_ZONE[0], y + LIST_ZONE[1])
+        lx, ly, _, _ = wait_for(docked, 15, what="the channel list window")
+        check((lx, ly) == (x + PLAYER_OFFSET[0], y + PLAYER_OFFSET[1]),
+              f"the list at {(lx, ly)}, the video at {(x + PLAYER_OFFSET[0], y + PLAYER_OFFSET[1])}")
 
-            controls.wait_present()
-            controls.playerctl("open", server.url(clip.name))
-            controls.wait_status("Playing", timeout=30)
-            check(program.poll() is None, "the program ended while playing")
-            controls.call(ROOT, "Quit")
-            ended_cleanly(program)
-        finally:
-            controls.close()
-
-
-if __name__ == "__main__":
-    harness.run_tests([test_on_weston_through_xwayland_everything_sits_where_it_is_designed])
+        controls.wait_present()
+        controls.playerctl("open", server.url(clip.name))
+        controls.wait_status("Playing", timeout=30)
+        check(program.poll() is None, "the program ended while playing")
+        controls.call(ROOT, "Quit")
+        ended_cleanly(program)
+    finally:
+        controls.close()
