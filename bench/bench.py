@@ -29,6 +29,7 @@ sys.path.insert(0, str(TOP / "tests" / "e2e"))
 import harness  # noqa: E402
 import program_ui  # noqa: E402
 import streams  # noqa: E402
+from program_ui import stop  # noqa: E402
 
 PROGRAM = BUILD / "vevedovodo"
 PROBE = BUILD / "bench" / "probe"
@@ -148,16 +149,6 @@ class Pulse:
     def __exit__(self, *exc):
         stop(self.process)
         return False
-
-
-def stop(process, timeout=5):
-    if process.poll() is None:
-        process.terminate()
-        try:
-            process.wait(timeout)
-        except subprocess.TimeoutExpired:
-            process.kill()
-            process.wait(timeout)
 
 
 # -- one measured program -----------------------------------------------------------------------

@@ -1,15 +1,14 @@
 #include "fake_status_notifier_watcher.h"
 #include "platform/status_notifier_item.h"
 #include "platform/status_notifier_watcher.h"
+#include "private_bus.h"
 
 #include <QCoreApplication>
 #include <QDBusConnection>
 #include <QDBusMessage>
 #include <QDBusMetaType>
-#include <QDeadlineTimer>
 #include <QPainter>
 #include <QPixmap>
-#include <QProcess>
 
 #include <gtest/gtest.h>
 
@@ -19,34 +18,6 @@ using platform::StatusNotifierItem;
 using platform::StatusNotifierWatcherLink;
 
 const QString ItemName = QStringLiteral("org.kde.StatusNotifierItem-4242-tray1");
-
-// A private session bus for the test, ended with it.
-class PrivateBus {
-public:
-    PrivateBus() {
-        daemon_.start(QStringLiteral("dbus-daemon"),
-                      {QStringLiteral("--session"), QStringLiteral("--nofork"),
-                       QStringLiteral("--print-address=1")});
-        if (daemon_.waitForReadyRead(10000))
-            address_ = QString::fromUtf8(daemon_.readLine()).trimmed();
-    }
-    ~PrivateBus() {
-        daemon_.kill();
-        daemon_.waitForFinished(5000);
-    }
-    QString address() const { return address_; }
-
-private:
-    QProcess daemon_;
-    QString address_;
-};
-
-template <class F> bool settleUntil(F&& done, int ms = 5000) {
-    const QDeadlineTimer deadline(ms);
-    while (!done() && !deadline.hasExpired())
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    return done();
-}
 
 template <class T> T fromBus(const QVariant& value) {
     T result{};
