@@ -5,7 +5,9 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <fcntl.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -122,14 +124,18 @@ TEST(InstanceGuardTest, OneHolderAtATimeAndTheLockDiesWithItsHolder) {
         EXPECT_TRUE(second.AnotherInstanceRunning());
     }
     // A holder killed outright leaves no stale lock behind. The holder here is another
-    // process taking the same kernel lock.
+    // process taking the same kernel lock itself and waiting to be killed: no program of its own
+    // in between, which could hand the lock on to a child that outlives the kill. Only
+    // async-signal-safe calls after the fork.
     const QByteArray file = QFile::encodeName(path);
     const pid_t child = fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
-        execlp("flock", "flock", "-o", file.constData(), "sleep", "30",
-               static_cast<char*>(nullptr));
-        _exit(127);
+        const int fd = open(file.constData(), O_RDWR | O_CREAT, 0600);
+        if (fd < 0 || flock(fd, LOCK_EX) != 0)
+            _exit(127);
+        for (;;)
+            pause();
     }
     bool held = false;
     for (int tries = 0; tries < 100 && !held; ++tries) {
