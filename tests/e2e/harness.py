@@ -6,13 +6,13 @@ Every wait here is bounded; every process started here is ended when the desktop
 import json
 import os
 import shutil
-import signal
 import subprocess
 import tempfile
 import time
 from pathlib import Path
 
 import offline
+import streams
 
 # Before anything is started: every desktop, server and program of a test lives in a network
 # namespace of its own, with only loopback.
@@ -115,13 +115,7 @@ class Desktop:
 
     def __exit__(self, *exc):
         for process in reversed(self.processes):
-            if process.poll() is None:
-                process.terminate()
-                try:
-                    process.wait(5)
-                except subprocess.TimeoutExpired:
-                    process.kill()
-                    process.wait(5)
+            streams.stop(process)
         shutil.rmtree(self.scratch, ignore_errors=True)
         return False
 

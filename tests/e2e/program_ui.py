@@ -2,10 +2,10 @@
 and the small actions and checks that the tests make on them. Every test file takes these from
 here instead of keeping a copy. Every wait here is bounded."""
 
-import subprocess
 import time
 
 import harness
+import streams
 from harness import check, wait_exit, wait_for, window_name, windows_of
 
 MAIN_TITLE = "TR MediaPlayer"
@@ -74,13 +74,7 @@ def managed(desktop, window):
 
 def stop(process, timeout=EXIT_TIMEOUT):
     """Ends the program if it still runs; nothing is left waiting for it."""
-    if process.poll() is None:
-        process.terminate()
-        try:
-            process.wait(timeout)
-        except subprocess.TimeoutExpired:
-            process.kill()
-            process.wait(timeout)
+    streams.stop(process, timeout)
 
 
 def at(desktop, window, point):

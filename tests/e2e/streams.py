@@ -211,15 +211,16 @@ loop.run()
 """
 
 
-def stop(process):
-    """Ends a server process: asked first, killed if it does not go within 5 s."""
+def stop(process, timeout=5):
+    """Ends a process: asked first, killed if it does not go within `timeout` s; nothing is left
+    waiting for it."""
     if process.poll() is None:
         process.terminate()
         try:
-            process.wait(5)
+            process.wait(timeout)
         except subprocess.TimeoutExpired:
             process.kill()
-            process.wait(5)
+            process.wait(timeout)
 
 
 class RtspServer:
