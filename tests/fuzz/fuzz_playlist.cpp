@@ -5,22 +5,13 @@
 
 #include "channels/channel_rows.h"
 #include "channels/playlist.h"
-
-#include <sys/mman.h>
-#include <unistd.h>
+#include "memory_file.h"
 
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 
 namespace {
-
-int memoryFile() {
-    static const int fd = memfd_create("list.m3u", MFD_CLOEXEC);
-    if (fd < 0)
-        std::abort();
-    return fd;
-}
 
 // Says which promise broke before the fuzzer keeps the input.
 void Check(bool condition, int line) {
@@ -34,11 +25,7 @@ void Check(bool condition, int line) {
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    const int fd = memoryFile();
-    static const QString path = QStringLiteral("/proc/self/fd/%1").arg(fd);
-    if (ftruncate(fd, 0) != 0 ||
-        (size > 0 && pwrite(fd, data, size, 0) != static_cast<ssize_t>(size)))
-        std::abort();
+    const QString path = MemoryFileWith("list.m3u", data, size);
 
     channels::Playlist fromFile = channels::ReadPlaylist(path);
     const channels::Playlist fromBytes = channels::ParsePlaylist(

@@ -3,25 +3,15 @@
 // read, and a region it accepts must keep to what the file promised.
 
 #include "desktop/region_data.h"
+#include "memory_file.h"
 
 #include <QRect>
-
-#include <sys/mman.h>
-#include <unistd.h>
 
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
 
 namespace {
-
-// A file in memory, rewritten for every input: no disk traffic, and still opened by path.
-int memoryFile() {
-    static const int fd = memfd_create("backbmp.rgn", MFD_CLOEXEC);
-    if (fd < 0)
-        std::abort();
-    return fd;
-}
 
 std::int32_t int32At(const std::uint8_t* at) {
     std::uint32_t value = 0;
@@ -32,11 +22,7 @@ std::int32_t int32At(const std::uint8_t* at) {
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    const int fd = memoryFile();
-    static const QString path = QStringLiteral("/proc/self/fd/%1").arg(fd);
-    if (ftruncate(fd, 0) != 0 ||
-        (size > 0 && pwrite(fd, data, size, 0) != static_cast<ssize_t>(size)))
-        std::abort();
+    const QString path = MemoryFileWith("backbmp.rgn", data, size);
 
     const std::optional<QRegion> fromFile = desktop::ReadRgnData(path);
     const std::optional<QRegion> fromBytes =
