@@ -23,8 +23,9 @@ BUILD = Path(os.environ.get("VEVEDOVODO_BUILD_DIR", HERE.parent.parent / "build"
 PROGRAM = BUILD / "vevedovodo"
 
 STAND_IN_OPENER = """#!/bin/sh
-# Records what the program asked the desktop to open, one JSON line per call.
-/usr/bin/python3 -c 'import json,sys; print(json.dumps(sys.argv[1:]))' "$@" >> "{log}"
+# Records what the program asked the desktop to open, one JSON line per call, written whole in one
+# append: the program may start two openers at once.
+/usr/bin/python3 -c 'import json,os,sys; os.write(1, (json.dumps(sys.argv[1:]) + "\\n").encode())' "$@" >> "{log}"
 """
 
 
@@ -222,8 +223,10 @@ class Desktop:
         return Path(path)
 
     def opened(self):
-        """Every call of the stand-in URL handler so far, as argument lists."""
-        return [json.loads(line) for line in self.opened_log.read_text().splitlines() if line]
+        """Every call of the stand-in URL handler so far, as argument lists. A line still being
+        written (no newline yet) is left for the next look."""
+        lines = self.opened_log.read_text().split("\n")[:-1]
+        return [json.loads(line) for line in lines if line]
 
 
 def build_dir():
